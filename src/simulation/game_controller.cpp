@@ -130,6 +130,7 @@ void GameController::StartDay() {
   }
   _dailyData_AmountRecoveredLoan = 0;
   START_DAY_TIMESTAMP = 0.0f;
+  _dayStepCount = 0;
   const int32_t t0 = DateTimeHelper::FixedToIntTimeStampConverter(0.0f);
   for (WalkerEmitterController* e : _walkerEmitters) e->StartDay(_currentDayIndex, t0);
   _mapState = MapStateEnum::AtDay;
@@ -140,6 +141,7 @@ void GameController::StartDay() {
 void GameController::FixedUpdate() {
   if (_mapState != MapStateEnum::AtDay || _gameUI->GameIsPaused()) return;
 
+  _dayStepCount += 1;
   START_DAY_TIMESTAMP += engine().time.fixedStep;
   const int32_t t = DateTimeHelper::FixedToIntTimeStampConverter(START_DAY_TIMESTAMP);
 

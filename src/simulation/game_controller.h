@@ -99,6 +99,8 @@ class GameController : public Component {
   bool WillStopWhenMoneyGoalIsReached() const { return _willStopWhenMoneyGoalIsReached; }
   ShopController* AwaitingActionShop() const { return _awaitingActionShop; }
   float StartDayTimeStamp() const { return START_DAY_TIMESTAMP; }
+  // Fixed steps simulated since the start of the current day.
+  int32_t DayStepCount() const { return _dayStepCount; }
 
   const std::vector<ShopPlaceHolderController*>& ShopPlaceHolders() const { return _shopPlaceHolders; }
   const std::vector<WalkerEmitterController*>& WalkerEmitters() const { return _walkerEmitters; }
@@ -140,6 +142,7 @@ class GameController : public Component {
   bool _willStopWhenMoneyGoalIsReached = false;
   MapStateEnum _mapState = MapStateEnum::AtNight;
   float START_DAY_TIMESTAMP = 0.0f;
+  int32_t _dayStepCount = 0;
 };
 
 }  // namespace qm

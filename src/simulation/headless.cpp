@@ -1,6 +1,7 @@
 #include "simulation/headless.h"
 
 #include "simulation/game_controller.h"
+#include "simulation/shop.h"
 
 namespace qm {
 
@@ -75,7 +76,9 @@ void HeadlessGameUI::FixedUpdate() {
   // The awaiting-action check. The interface makes it in every frame in which it listens;
   // making it after every fixed step instead keeps a day identical at every frame rate.
   if (!listening || paused || game == nullptr || game->MapState() != MapStateEnum::AtDay) return;
-  if (game->TryPerformAwaitingAction() && onAwaitingActionPerformed) onAwaitingActionPerformed();
+  const ShopController* shop = game->AwaitingActionShop();
+  const int32_t shopID = shop != nullptr ? shop->ID : 0;
+  if (game->TryPerformAwaitingAction() && onAwaitingActionPerformed) onAwaitingActionPerformed(shopID);
 }
 
 void HeadlessGameUI::SetupGame(int64_t currentMoney, int64_t currentTotalMoney, int32_t currentNbFreeShop,

@@ -123,8 +123,8 @@ class HeadlessGameUI : public Component, public IGameUI {
 
   GameController* game = nullptr;
   std::function<void(std::string_view)> trace;
-  // Called after every fixed step in which an awaiting action was carried out.
-  std::function<void()> onAwaitingActionPerformed;
+  // Called when an awaiting action was carried out during a day, with its shop's ID.
+  std::function<void(int32_t shopID)> onAwaitingActionPerformed;
   bool listening = false;
   bool paused = false;
   bool setUp = false;

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/enums.h"
+#include "config/loaders.h"
+#include "config/plan.h"
+#include "simulation/interfaces.h"
+
+namespace qm {
+
+// How the frame loop is driven. The tool draws one frame per fixed step at normal speed;
+// tests vary both to show that a day does not depend on them.
+struct SimRunOptions {
+  float frameDelta = 0.0f;  // real seconds per frame; 0 means one fixed step
+  DaySpeedEnum daySpeed = DaySpeedEnum::Normal;
+  int64_t maxStepsPerDay = 5'000'000;  // a day that runs longer is reported as bad input
+};
+
+// Plays one milestone from a plan with the real day loop and writes what happens as JSON
+// lines. Bad input throws json::DataError; the result is the run's end ("won", "lost",
+// "left").
+class SimRunner {
+ public:
+  SimRunner(const GameConfig& config, const Plan& plan, IUserData& userData,
+            std::function<void(const std::string&)> writeLine, SimRunOptions options = {});
+  ~SimRunner();
+  std::string Run();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The whole tool: arguments in, exit status out (0 complete run, 2 bad input, 1 internal error).
+int QuillmarkSimMain(int argc, char** argv);
+
+}  // namespace qm
