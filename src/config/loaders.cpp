@@ -300,10 +300,8 @@ SettingsSO ReadSettings(const Document& doc) {
 
 std::vector<ShopConfig> ReadShopTemplate(const Document& doc) {
   ObjectReader r(doc, doc.root());
-  const Value& list = r.Required("shopConfigs");
-  r.Finish();
   std::vector<ShopConfig> shops;
-  const auto& items = ReadNonEmptyArray(doc, list, "shop type");
+  const auto& items = ReadNonEmptyArray(doc, r.Required("shopConfigs"), "shop type");
   for (std::size_t i = 0; i < items.size(); ++i) {
     ObjectReader o(doc, items[i]);
     ShopConfig shop;
@@ -328,15 +326,14 @@ std::vector<ShopConfig> ReadShopTemplate(const Document& doc) {
     o.Finish();
     shops.push_back(std::move(shop));
   }
+  r.Finish();
   return shops;
 }
 
 std::vector<InfluencerConfig> ReadInfluencerTemplate(const Document& doc) {
   ObjectReader r(doc, doc.root());
-  const Value& list = r.Required("influencerConfigs");
-  r.Finish();
   std::vector<InfluencerConfig> influencers;
-  const auto& items = json::ReadArray(doc, list);
+  const auto& items = json::ReadArray(doc, r.Required("influencerConfigs"));
   for (std::size_t i = 0; i < items.size(); ++i) {
     ObjectReader o(doc, items[i]);
     InfluencerConfig influencer;
@@ -353,6 +350,7 @@ std::vector<InfluencerConfig> ReadInfluencerTemplate(const Document& doc) {
     o.Finish();
     influencers.push_back(influencer);
   }
+  r.Finish();
   return influencers;
 }
 

@@ -10,23 +10,34 @@ ShopController* EntryPointController::Shop() const {
   return ShopPlaceHolder != nullptr ? ShopPlaceHolder->Shop : nullptr;
 }
 
+namespace {
+// Groups links by segment, each group sorted by distance with list order kept for ties.
+template <class Ref, class Link, class MakeRef>
+void Index(const std::vector<Link>& links, size_t segments, std::vector<Ref>& refs, std::vector<uint32_t>& begin,
+           MakeRef makeRef) {
+  std::vector<std::vector<Ref>> bySegment(segments);
+  for (const Link& link : links) {
+    if (link.SegmentIndex >= 0 && static_cast<size_t>(link.SegmentIndex) < segments) {
+      bySegment[static_cast<size_t>(link.SegmentIndex)].push_back(makeRef(link));
+    }
+  }
+  refs.clear();
+  begin.assign(1, 0);
+  for (auto& group : bySegment) {
+    std::stable_sort(group.begin(), group.end(), [](const Ref& a, const Ref& b) { return a.distance < b.distance; });
+    refs.insert(refs.end(), group.begin(), group.end());
+    begin.push_back(static_cast<uint32_t>(refs.size()));
+  }
+}
+}  // namespace
+
 void PathController::IndexLinks() {
   const size_t n = SegmentLength.size();
-  entryBySegment_.assign(n, {});
-  influencerBySegment_.assign(n, {});
-  for (const auto& link : EntryPointLinks) {
-    if (link.SegmentIndex >= 0 && static_cast<size_t>(link.SegmentIndex) < n) {
-      entryBySegment_[static_cast<size_t>(link.SegmentIndex)].push_back(&link);
-    }
-  }
-  for (const auto& link : InfluencerLinks) {
-    if (link.SegmentIndex >= 0 && static_cast<size_t>(link.SegmentIndex) < n) {
-      influencerBySegment_[static_cast<size_t>(link.SegmentIndex)].push_back(&link);
-    }
-  }
-  auto byDistance = [](const auto* a, const auto* b) { return a->Distance < b->Distance; };
-  for (auto& v : entryBySegment_) std::stable_sort(v.begin(), v.end(), byDistance);
-  for (auto& v : influencerBySegment_) std::stable_sort(v.begin(), v.end(), byDistance);
+  Index(EntryPointLinks, n, entryRefs_, entryBegin_, [](const LinkPathEntryPoint& l) {
+    return EntryRef{l.Distance, l.EntryPointController->ShopPlaceHolder, &l};
+  });
+  Index(InfluencerLinks, n, influencerRefs_, influencerBegin_,
+        [](const LinkPathInfluencerPlaceHolder& l) { return InfluencerRef{l.Distance, &l}; });
 }
 
 float PathController::AttemptTravellingOnSegment(
@@ -38,16 +49,16 @@ float PathController::AttemptTravellingOnSegment(
   const float end = startingDistance + distanceToTravel;
   float travel = distanceToTravel;
 
-  // The nearest open entry point in (start, end]: links are sorted by distance, equal
-  // distances in list order, so the first open one is the one a scan of the list would keep.
+  // The nearest open entry point in (start, end]: the links are sorted by distance with
+  // ties in list order, so the first open one is the one a scan of the whole list keeps.
   if (!ignoreEntryPoint) {
-    const auto& links = entryBySegment_[seg];
-    auto it = std::upper_bound(links.begin(), links.end(), startingDistance,
-                               [](float d, const LinkPathEntryPoint* l) { return d < l->Distance; });
-    for (; it != links.end() && (*it)->Distance <= end; ++it) {
-      const ShopController* shop = (*it)->EntryPointController->Shop();
+    const EntryRef* it = entryRefs_.data() + entryBegin_[seg];
+    const EntryRef* last = entryRefs_.data() + entryBegin_[seg + 1];
+    it = std::upper_bound(it, last, startingDistance, [](float d, const EntryRef& r) { return d < r.distance; });
+    for (; it != last && it->distance <= end; ++it) {
+      const ShopController* shop = it->location != nullptr ? it->location->Shop : nullptr;
       if (shop != nullptr && shop->IsOpen()) {
-        closest = *it;
+        closest = it->link;
         break;
       }
     }
@@ -59,10 +70,10 @@ float PathController::AttemptTravellingOnSegment(
   }
 
   const float limit = startingDistance + travel;
-  const auto& links = influencerBySegment_[seg];
-  auto it = std::upper_bound(links.begin(), links.end(), startingDistance,
-                             [](float d, const LinkPathInfluencerPlaceHolder* l) { return d < l->Distance; });
-  for (; it != links.end() && (*it)->Distance <= limit; ++it) ordered.push_back(*it);
+  const InfluencerRef* it = influencerRefs_.data() + influencerBegin_[seg];
+  const InfluencerRef* last = influencerRefs_.data() + influencerBegin_[seg + 1];
+  it = std::upper_bound(it, last, startingDistance, [](float d, const InfluencerRef& r) { return d < r.distance; });
+  for (; it != last && it->distance <= limit; ++it) ordered.push_back(it->link);
   return travel;
 }
 

@@ -66,9 +66,21 @@ class PathController : public Component {
   bool GetCoordAtDistance(float distance, Vec2& coord) const;
 
  private:
-  // Links of each segment, sorted by distance; equal distances keep list order.
-  std::vector<std::vector<const LinkPathEntryPoint*>> entryBySegment_;
-  std::vector<std::vector<const LinkPathInfluencerPlaceHolder*>> influencerBySegment_;
+  // Links of each segment, sorted by distance (equal distances keep list order), in flat
+  // arrays with the distance inline: segment i's links are [begin[i], begin[i + 1]).
+  struct EntryRef {
+    float distance;
+    const ShopPlaceHolderController* location;
+    const LinkPathEntryPoint* link;
+  };
+  struct InfluencerRef {
+    float distance;
+    const LinkPathInfluencerPlaceHolder* link;
+  };
+  std::vector<EntryRef> entryRefs_;
+  std::vector<uint32_t> entryBegin_;
+  std::vector<InfluencerRef> influencerRefs_;
+  std::vector<uint32_t> influencerBegin_;
 };
 
 }  // namespace qm

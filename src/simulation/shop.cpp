@@ -223,6 +223,11 @@ void ShopPlaceHolderController::Awake() {
   for (size_t i = 0; i < 7; ++i) StatElements(i)->localPosition = StatElements(i)->recordedPosition;
 }
 
+void ShopPlaceHolderController::OnDestroy() {
+  // The elements' tweens point into this component.
+  for (size_t i = 0; i < 7; ++i) engine().tweens.KillTarget(StatElements(i));
+}
+
 StatElementState* ShopPlaceHolderController::StatElements(size_t i) {
   StatElementState* all[] = {&_statDataTextField, &_occupancyRateTextField, &_occupancySprite, &_nbRefusedTextField,
                              &_refusedEmoticon,   &_arrow,                  &_locationGlyph};

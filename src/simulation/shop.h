@@ -151,6 +151,7 @@ class ShopPlaceHolderController : public Component {
  public:
   ShopPlaceHolderController(int32_t id, const GameServices& services) : _id(id), services_(&services) {}
   void Awake() override;
+  void OnDestroy() override;
 
   int32_t ID() const { return _id; }
   ShopController* Shop = nullptr;

@@ -23,8 +23,14 @@ std::string_view EmotionController::SpriteName(EmotionEnum emotion) {
   }
 }
 
+void EmotionController::KillAnimations() {
+  Tweens& tweens = engine().tweens;
+  tweens.Kill(_show);
+  tweens.Kill(_hide);
+}
+
 void EmotionController::KillAnyAnimationAndReset() {
-  engine().tweens.KillTarget(this);
+  KillAnimations();
   emotion = EmotionEnum::None;
   scale = 0.0f;
 }
@@ -33,14 +39,14 @@ void EmotionController::AnimateDisplayEmotion(EmotionEnum e, float duration) {
   KillAnyAnimationAndReset();
   emotion = e;
   Tweens& tweens = engine().tweens;
-  tweens.Start(this, 0.4f, [this](float t) { scale = t; }).SetEase(Ease::OutBounce);
-  tweens.Start(this, 0.4f, [this](float t) { scale = 1.0f - t; }).SetEase(Ease::InQuad).SetDelay(0.4f + duration);
+  _show = tweens.Start(this, 0.4f, [this](float t) { scale = t; }).SetEase(Ease::OutBounce);
+  _hide = tweens.Start(this, 0.4f, [this](float t) { scale = 1.0f - t; }).SetEase(Ease::InQuad).SetDelay(0.4f + duration);
 }
 
 void EmotionController::AnimateHideEmotion(float duration) {
-  engine().tweens.KillTarget(this);
+  KillAnimations();
   const float from = scale;
-  engine().tweens.Start(this, duration, [this, from](float t) { scale = Lerp(from, 0.0f, t); });
+  _hide = engine().tweens.Start(this, duration, [this, from](float t) { scale = Lerp(from, 0.0f, t); });
 }
 
 // ---- WalkerController ----
@@ -60,6 +66,12 @@ void WalkerController::Setup(int32_t money, int32_t debtCapacity, float speed, P
   _state = WalkerStateEnum::Unknown;
   _lastMoveAlongIntTimeStamp = -1;
   _pathController = path;
+  if (const SceneObject* parent = object().parent()) {
+    const float c = parent->LocalToWorld({0.0f, 0.0f, 0.0f}).y;
+    _worldYc = c;
+    _worldYx = parent->LocalToWorld({1.0f, 0.0f, 0.0f}).y - c;
+    _worldYy = parent->LocalToWorld({0.0f, 1.0f, 0.0f}).y - c;
+  }
   SetCurrentCoord(path->GetDepartureCoord());
   _currentSegmentIndex = 0;
   SetCurrentOrientation();
@@ -276,17 +288,18 @@ void WalkerController::StopWalkingAndReset() {
 
 void WalkerController::FadeIn(float duration) {
   Tweens& tweens = engine().tweens;
-  tweens.KillTarget(&_outlineRenderer);
+  tweens.Kill(_outlineTween);
   _outlineRenderer.alpha = 0.0f;
-  tweens.Start(&_outlineRenderer, duration, [this](float t) { _outlineRenderer.alpha = t; });
+  _outlineTween = tweens.Start(this, duration, [this](float t) { _outlineRenderer.alpha = t; });
 }
 
 void WalkerController::FadeOut(bool removeFromUse, float duration) {
   Tweens& tweens = engine().tweens;
-  tweens.KillTarget(&_outlineRenderer);
+  tweens.Kill(_outlineTween);
   const float from = _outlineRenderer.alpha;
   if (!removeFromUse && _emotionController != nullptr) _emotionController->AnimateHideEmotion(duration);
-  tweens.Start(&_outlineRenderer, duration, [this, from](float t) { _outlineRenderer.alpha = Lerp(from, 0.0f, t); });
+  _outlineTween = tweens.Start(this, duration,
+                               [this, from](float t) { _outlineRenderer.alpha = Lerp(from, 0.0f, t); });
   if (removeFromUse) StopWalkingAndReset();
 }
 
@@ -310,7 +323,7 @@ void WalkerController::SetCurrentCoord(Vec2 point) {
   SceneObject& o = object();
   o.transform.localPosition.x = point.x;
   o.transform.localPosition.y = point.y;
-  const float worldY = o.parent() != nullptr ? o.parent()->LocalToWorld(o.transform.localPosition).y : point.y;
+  const float worldY = point.x * _worldYx + point.y * _worldYy + _worldYc;
   const float order = std::trunc(-4000.0f * worldY);
   const float bounded = std::clamp(order, -1.0e9f, 1.0e9f);
   _outlineRenderer.sortingOrder = _currentAmountOfMoney + static_cast<int32_t>(bounded);

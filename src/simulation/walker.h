@@ -35,6 +35,12 @@ class EmotionController : public Component {
   void AnimateDisplayEmotion(EmotionEnum emotion, float duration);
   void AnimateHideEmotion(float duration);
   void KillAnyAnimationAndReset();
+
+ private:
+  // The bubble's own tweens, killed by id: walkers do this on every shop they pass.
+  TweenId _show;
+  TweenId _hide;
+  void KillAnimations();
 };
 
 struct VisitedShopType {
@@ -145,6 +151,10 @@ class WalkerController : public Component {
   int32_t _indexInPool = 0;
   bool _isInUse = false;
   WalkerPool* _pool = nullptr;
+  TweenId _outlineTween;  // the running fade, killed by id when the next one starts
+  // World height of a local point, y = x * ax + y * ay + c: the parent's transform, taken
+  // when the walker sets out (the pool's container does not move during a day).
+  float _worldYx = 0.0f, _worldYy = 1.0f, _worldYc = 0.0f;
   std::vector<const struct LinkPathInfluencerPlaceHolder*> _linkBuffer;  // reused by every step
 };
 

@@ -35,7 +35,7 @@ class PathTable {
     const std::lock_guard<std::mutex> lock(mutex_);
     auto [it, added] = built_.try_emplace(entry);
     if (added) {
-      std::vector<uint32_t> chain;  // at most 64 long
+      std::vector<uint32_t> chain;  // one entry per level, so at most 65
       for (uint32_t e = entry; e != 0; e = entries_[e].parent) chain.push_back(e);
       for (auto e = chain.rbegin(); e != chain.rend(); ++e) {
         const std::size_t begin = entries_[*e - 1].end;

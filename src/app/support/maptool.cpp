@@ -106,18 +106,19 @@ struct Node {
   enum class Kind { Scalar, Array, Object };
   Kind kind = Kind::Scalar;
   std::string scalar;  // encoded JSON text
-  std::vector<Node> items;
-  std::vector<std::pair<std::string, Node>> members;
+  std::vector<Node> items;      // of an array, or the values of an object
+  std::vector<std::string> keys;  // of an object, in order
 
   // Replaces the member in place, or appends it.
   void Set(const std::string& key, Node value) {
-    for (auto& [k, v] : members) {
-      if (k == key) {
-        v = std::move(value);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) {
+        items[i] = std::move(value);
         return;
       }
     }
-    members.emplace_back(key, std::move(value));
+    keys.push_back(key);
+    items.push_back(std::move(value));
   }
 };
 
@@ -180,7 +181,10 @@ Node FromValue(const Value& v) {
     }
     case json::Kind::Object: {
       Node n = Object();
-      for (const auto& [key, value] : v.members()) n.members.emplace_back(key, FromValue(value));
+      for (const auto& [key, value] : v.members()) {
+        n.keys.push_back(key);
+        n.items.push_back(FromValue(value));
+      }
       return n;
     }
   }
@@ -200,11 +204,11 @@ void Compact(const Node& n, std::string& out) {
       return;
     case Node::Kind::Object:
       out += '{';
-      for (std::size_t i = 0; i < n.members.size(); ++i) {
+      for (std::size_t i = 0; i < n.keys.size(); ++i) {
         if (i > 0) out += ", ";
-        out += Escaped(n.members[i].first);
+        out += Escaped(n.keys[i]);
         out += ": ";
-        Compact(n.members[i].second, out);
+        Compact(n.items[i], out);
       }
       out += '}';
       return;
@@ -213,10 +217,10 @@ void Compact(const Node& n, std::string& out) {
 
 // Containers that fit on one line stay on one; the others get one line per element.
 void Pretty(const Node& n, std::size_t indent, std::size_t used, std::string& out) {
-  constexpr std::size_t kWidth = 100;
+  constexpr std::size_t kWidth = 120;
   std::string line;
   Compact(n, line);
-  const bool empty = n.items.empty() && n.members.empty();
+  const bool empty = n.items.empty();
   if (n.kind == Node::Kind::Scalar || empty || (indent > 0 && used + line.size() <= kWidth)) {
     out += line;
     return;
@@ -224,15 +228,15 @@ void Pretty(const Node& n, std::size_t indent, std::size_t used, std::string& ou
   const std::string inner(indent + 2, ' ');
   const bool array = n.kind == Node::Kind::Array;
   out += array ? "[\n" : "{\n";
-  const std::size_t count = array ? n.items.size() : n.members.size();
+  const std::size_t count = n.items.size();
   for (std::size_t i = 0; i < count; ++i) {
     out += inner;
     if (array) {
       Pretty(n.items[i], indent + 2, inner.size(), out);
     } else {
-      const std::string key = Escaped(n.members[i].first) + ": ";
+      const std::string key = Escaped(n.keys[i]) + ": ";
       out += key;
-      Pretty(n.members[i].second, indent + 2, inner.size() + key.size(), out);
+      Pretty(n.items[i], indent + 2, inner.size() + key.size(), out);
     }
     out += i + 1 < count ? ",\n" : "\n";
   }
@@ -444,8 +448,9 @@ std::vector<std::string> CompareLayout(const MapSceneData& scene, const std::vec
 
 std::string WriteScene(const Value& root, const std::vector<PathLayout>& layout) {
   Node scene = FromValue(root);
-  for (auto& [key, value] : scene.members) {
-    if (key != "paths" || value.kind != Node::Kind::Array) continue;
+  for (std::size_t m = 0; m < scene.keys.size(); ++m) {
+    Node& value = scene.items[m];
+    if (scene.keys[m] != "paths" || value.kind != Node::Kind::Array) continue;
     for (std::size_t i = 0; i < value.items.size() && i < layout.size(); ++i) PutLayout(value.items[i], layout[i]);
   }
   std::string out;

@@ -304,7 +304,6 @@ struct SimRunner::Impl {
         return End("left");
       }
       const int32_t day = DayNumber();
-      const bool lastDay = game->CurrentDayIndex() >= game->TotalDaysGoal() - 1;
       while (game->MapState() == MapStateEnum::AtDay) {
         Frame();
         if (ui->outcome == HeadlessOutcome::MoneyGoalReached && game->MapState() == MapStateEnum::AtDay) {
@@ -316,11 +315,12 @@ struct SimRunner::Impl {
                                 " fixed steps");
         }
       }
-      EmitDayEnd(day, lastDay ? 0 : ui->lastPreviousBest);
-      // Let the interface's end-of-game or summary sequence run its first frame.
+      // The last day (of the milestone being played now, which chaining may have changed) is
+      // judged rather than summarised.
+      const bool judged = ui->outcome == HeadlessOutcome::Won || ui->outcome == HeadlessOutcome::Lost;
+      EmitDayEnd(day, judged ? 0 : ui->lastPreviousBest);
       if (ui->outcome == HeadlessOutcome::Won) return End("won");
       if (ui->outcome == HeadlessOutcome::Lost) return End("lost");
-      if (lastDay) return End("won");
     }
   }
 };

@@ -11,6 +11,7 @@ Engine::~Engine() {
   for (auto& s : scenes_) {
     s->DestroyAll();
   }
+  CollectGarbage();  // while the scenes the objects refer to still exist
   scenes_.clear();
   CollectGarbage();
 }
@@ -29,10 +30,14 @@ void Engine::RunStarts() {
 }
 
 void Engine::Frame(float realDelta) {
+  inFrame_ = true;
   time.unscaledDeltaTime = realDelta;
   time.deltaTime = realDelta * time.timeScale;
   time.unscaledTime += static_cast<double>(realDelta);
   time.frameCount += 1;
+  // Sequences started anywhere in this frame measure their waits from this frame: one
+  // waiting for the next frame must not resume after this frame's Update.
+  sequences.SetClock(time.frameCount, time.time + static_cast<double>(time.deltaTime), time.unscaledTime);
 
   if (pollInput) pollInput();
   RunStarts();
@@ -72,6 +77,7 @@ void Engine::Frame(float realDelta) {
   tweens.Advance(time.deltaTime, time.unscaledDeltaTime);
   if (render) render();
   sequences.ResumeEndOfFrame();
+  inFrame_ = false;
   CollectGarbage();
 }
 
@@ -82,23 +88,34 @@ void Engine::BuryComponent(std::unique_ptr<Component> component) {
 void Engine::ForgetComponent(Component* c) { forgotten_.push_back(c); }
 
 void Engine::CollectGarbage() {
-  if (forgotten_.empty() && graveyard_.empty() && componentGraveyard_.empty()) return;
-  std::sort(forgotten_.begin(), forgotten_.end());
-  auto gone = [this](Component* c) {
-    return c == nullptr || std::binary_search(forgotten_.begin(), forgotten_.end(), c);
-  };
-  std::erase_if(updates_, gone);
-  std::erase_if(fixedUpdates_, gone);
-  std::erase_if(pendingStart_, gone);
-  forgotten_.clear();
-  // Destroying objects may bury more (children are already detached and owned here).
-  while (!graveyard_.empty() || !componentGraveyard_.empty()) {
-    auto objects = std::move(graveyard_);
-    auto components = std::move(componentGraveyard_);
-    graveyard_.clear();
-    componentGraveyard_.clear();
-    objects.clear();
-    components.clear();
+  // Freeing objects may destroy, forget or bury more (destructors): repeat until nothing is
+  // left, and always drop forgotten components from the lists before their memory goes.
+  while (!forgotten_.empty() || !graveyard_.empty() || !componentGraveyard_.empty() || !sceneGraveyard_.empty()) {
+    if (!forgotten_.empty()) {
+      std::vector<Component*> forgotten = std::move(forgotten_);
+      forgotten_.clear();
+      std::sort(forgotten.begin(), forgotten.end());
+      auto gone = [&forgotten](Component* c) {
+        return c == nullptr || std::binary_search(forgotten.begin(), forgotten.end(), c);
+      };
+      std::erase_if(updates_, gone);
+      std::erase_if(fixedUpdates_, gone);
+      std::erase_if(pendingStart_, gone);
+    }
+    if (!graveyard_.empty() || !componentGraveyard_.empty()) {
+      auto objects = std::move(graveyard_);
+      auto components = std::move(componentGraveyard_);
+      graveyard_.clear();
+      componentGraveyard_.clear();
+      objects.clear();
+      components.clear();
+      continue;
+    }
+    if (!sceneGraveyard_.empty()) {
+      auto scenes = std::move(sceneGraveyard_);  // after the objects that refer to them
+      sceneGraveyard_.clear();
+      scenes.clear();
+    }
   }
 }
 
@@ -128,7 +145,9 @@ void Engine::UnloadScene(std::string_view name) {
       scenes_.erase(scenes_.begin() + static_cast<std::ptrdiff_t>(i));
       if (active_ == scene.get()) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
       scene->DestroyAll();
-      CollectGarbage();
+      sceneGraveyard_.push_back(std::move(scene));
+      // Inside a frame or a running sequence, the caller may belong to the scene.
+      if (!inFrame_ && !sequences.IsResuming()) CollectGarbage();
       return;
     }
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -43,6 +44,8 @@ class Engine {
   Scene& CreateScene(std::string name);
   // Builds a registered scene; nullptr when no builder has that name.
   Scene* LoadScene(std::string_view name);
+  // Destroys the scene's objects at once; their memory is released at the end of the frame
+  // (at once outside a frame), so the component that asked may keep running until it returns.
   void UnloadScene(std::string_view name);
   Scene* FindScene(std::string_view name) const;
   Scene* activeScene() const { return active_; }
@@ -50,8 +53,13 @@ class Engine {
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
 
   // Component bookkeeping, used by SceneObject and Component.
-  void RegisterUpdate(Component* c) { updates_.push_back(c); }
-  void RegisterFixedUpdate(Component* c) { fixedUpdates_.push_back(c); }
+  // Registering twice has no further effect.
+  void RegisterUpdate(Component* c) {
+    if (!std::exchange(c->updateRegistered_, true)) updates_.push_back(c);
+  }
+  void RegisterFixedUpdate(Component* c) {
+    if (!std::exchange(c->fixedUpdateRegistered_, true)) fixedUpdates_.push_back(c);
+  }
   void QueueStart(Component* c) { pendingStart_.push_back(c); }
   void Bury(std::unique_ptr<SceneObject> object);
   void BuryComponent(std::unique_ptr<Component> component);
@@ -70,7 +78,9 @@ class Engine {
   std::vector<Component*> forgotten_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::vector<std::unique_ptr<Scene>> sceneGraveyard_;
   double accumulator_ = 0.0;
+  bool inFrame_ = false;
 };
 
 }  // namespace qm

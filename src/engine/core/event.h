@@ -74,7 +74,7 @@ class Event {
   size_t SubscriberCount() const {
     size_t n = 0;
     for (auto& h : state_->handlers) {
-      n += h.handler ? 1 : 0;
+      if (h.handler) ++n;
     }
     return n;
   }

@@ -17,15 +17,28 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 void Component::SetEnabled(bool enabled) {
-  if (enabled_ == enabled) return;
+  if (enabled_ == enabled || destroyed_) return;
   enabled_ = enabled;
-  if (object_ == nullptr || !object_->activeInHierarchy() || !awoken_) return;
-  if (enabled) {
-    OnEnable();
-    if (!started_) engine().QueueStart(this);
-  } else {
-    OnDisable();
+  // Before Awake only the flag changes: the first activation enables it (or not).
+  if (object_ == nullptr || !awoken_) return;
+  if (!enabled) {
+    CallDisable();
+  } else if (object_->activeInHierarchy()) {
+    CallEnable();
   }
+}
+
+void Component::CallEnable() {
+  if (enabledCalled_) return;
+  enabledCalled_ = true;
+  OnEnable();
+  if (!started_ && !destroyed_) engine().QueueStart(this);
+}
+
+void Component::CallDisable() {
+  if (!enabledCalled_) return;
+  enabledCalled_ = false;
+  OnDisable();
 }
 
 SequenceHandle Component::StartSequence(Sequence sequence) { return engine().sequences.Start(std::move(sequence), this); }
@@ -54,8 +67,10 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::PropagateActivation(bool nowActive) {
-  Engine& e = scene_->engine();
+  // Callbacks may add components, create or destroy children, or flip the activation back:
+  // indices are re-checked and the walk stops once the hierarchy's state changed again.
   for (size_t i = 0; i < components_.size(); ++i) {
+    if (activeInHierarchy() != nowActive) return;
     Component* c = components_[i].get();
     if (c->destroyed_) continue;
     if (nowActive) {
@@ -63,17 +78,15 @@ void SceneObject::PropagateActivation(bool nowActive) {
         c->awoken_ = true;
         c->Awake();
       }
-      if (c->enabled_ && activeInHierarchy()) {
-        c->OnEnable();
-        if (!c->started_) e.QueueStart(c);
-      }
-    } else if (c->enabled_ && c->awoken_) {
-      c->OnDisable();
+      if (c->enabled_ && !c->destroyed_ && activeInHierarchy()) c->CallEnable();
+    } else {
+      c->CallDisable();
     }
   }
   for (size_t i = 0; i < childView_.size(); ++i) {
+    if (activeInHierarchy() != nowActive) return;
     SceneObject* child = childView_[i];
-    if (child->activeSelf_) child->PropagateActivation(nowActive);
+    if (child->activeSelf_ && !child->destroyed_) child->PropagateActivation(nowActive);
   }
 }
 
@@ -81,13 +94,10 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
-  if (activeInHierarchy()) {
+  if (activeInHierarchy() && !destroying_) {
     c->awoken_ = true;
     c->Awake();
-    if (c->enabled_ && !c->destroyed_ && activeInHierarchy()) {
-      c->OnEnable();
-      if (!c->started_) scene_->engine().QueueStart(c);
-    }
+    if (c->enabled_ && !c->destroyed_ && activeInHierarchy()) c->CallEnable();
   }
 }
 
@@ -118,25 +128,23 @@ Vec3 SceneObject::WorldScale() const {
   return s;
 }
 
-void SceneObject::SetWorldPosition(Vec3 world) {
-  if (parent_ == nullptr) {
-    transform.localPosition = world;
-    return;
-  }
-  // Invert the parent's transform (scale, rotation, translation).
-  const Vec3 origin = parent_->WorldPosition();
-  Vec3 p = world - origin;
-  float rot = 0.0f;
-  for (const SceneObject* o = parent_; o != nullptr; o = o->parent_) rot += o->transform.localRotation;
-  if (rot != 0.0f) {
-    const float r = -rot * std::numbers::pi_v<float> / 180.0f;
+Vec3 SceneObject::WorldToLocal(Vec3 p) const {
+  if (parent_ != nullptr) p = parent_->WorldToLocal(p);
+  // Undo this object's translation, rotation and scale, in that order.
+  const Transform& t = transform;
+  p = p - t.localPosition;
+  if (t.localRotation != 0.0f) {
+    const float r = -t.localRotation * std::numbers::pi_v<float> / 180.0f;
     const float c = std::cos(r);
     const float s = std::sin(r);
     p = {p.x * c - p.y * s, p.x * s + p.y * c, p.z};
   }
-  const Vec3 sc = parent_->WorldScale();
-  transform.localPosition = {sc.x != 0.0f ? p.x / sc.x : 0.0f, sc.y != 0.0f ? p.y / sc.y : 0.0f,
-                             sc.z != 0.0f ? p.z / sc.z : 0.0f};
+  const Vec3 sc = t.localScale;
+  return {sc.x != 0.0f ? p.x / sc.x : 0.0f, sc.y != 0.0f ? p.y / sc.y : 0.0f, sc.z != 0.0f ? p.z / sc.z : 0.0f};
+}
+
+void SceneObject::SetWorldPosition(Vec3 world) {
+  transform.localPosition = parent_ == nullptr ? world : parent_->WorldToLocal(world);
 }
 
 SceneObject& SceneObject::CreateChild(std::string name) { return scene_->CreateObject(std::move(name), this); }
@@ -168,39 +176,65 @@ std::unique_ptr<SceneObject> Take(std::vector<std::unique_ptr<SceneObject>>& own
 }  // namespace
 
 void SceneObject::SetParent(SceneObject* parent) {
-  if (parent == parent_ || parent == this) return;
+  if (parent == parent_ || destroyed_ || destroying_) return;
+  if (parent != nullptr) {
+    if (parent->destroyed_) return;
+    for (const SceneObject* p = parent; p != nullptr; p = p->parent_) {
+      if (p == this) return;  // would make a cycle
+    }
+  }
+  const bool wasActive = activeInHierarchy();
   auto& fromOwners = parent_ != nullptr ? parent_->children_ : scene_->roots_;
   auto& fromView = parent_ != nullptr ? parent_->childView_ : scene_->rootView_;
   std::unique_ptr<SceneObject> self = Take(fromOwners, fromView, this);
   parent_ = parent;
+  if (parent != nullptr && parent->scene_ != scene_) SetScene(parent->scene_);
   auto& toOwners = parent != nullptr ? parent->children_ : scene_->roots_;
   auto& toView = parent != nullptr ? parent->childView_ : scene_->rootView_;
   toOwners.push_back(std::move(self));
   toView.push_back(this);
+  // Moving under an inactive parent disables the components, and the other way round.
+  const bool nowActive = activeInHierarchy();
+  if (nowActive != wasActive) PropagateActivation(nowActive);
 }
 
-void SceneObject::DestroyComponents() {
+void SceneObject::SetScene(Scene* scene) {
+  scene_ = scene;
+  for (auto* child : childView_) child->SetScene(scene);
+}
+
+void SceneObject::DestroyComponents(std::vector<const void*>& dying) {
+  if (destroying_) return;  // already under way further up the stack
+  destroying_ = true;
   Engine& e = scene_->engine();
-  const bool wasActive = activeInHierarchy();
-  for (auto& c : components_) {
+  // OnDisable and OnDestroy may add components or destroy children: walk by index.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
     if (c->destroyed_) continue;
-    if (wasActive && c->enabled_ && c->awoken_) c->OnDisable();
+    c->CallDisable();
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
-    e.sequences.StopAllOf(c.get());
-    e.tweens.KillTarget(c.get());
-    e.ForgetComponent(c.get());
+    e.sequences.StopAllOf(c);
+    dying.push_back(c);
+    e.ForgetComponent(c);
   }
-  e.tweens.KillTarget(this);
-  for (auto* child : childView_) {
-    child->DestroyComponents();
+  dying.push_back(this);
+  for (size_t i = 0; i < childView_.size(); ++i) {
+    childView_[i]->DestroyComponents(dying);
   }
+}
+
+void SceneObject::MarkDestroyed() {
+  destroyed_ = true;
+  for (auto* child : childView_) child->MarkDestroyed();
 }
 
 void SceneObject::Destroy() {
-  if (destroyed_) return;
-  DestroyComponents();
-  destroyed_ = true;
+  if (destroyed_ || destroying_) return;
+  std::vector<const void*> dying;  // tweens of these targets die with the tree
+  DestroyComponents(dying);
+  scene_->engine().tweens.KillTargets(dying);
+  MarkDestroyed();  // children die with it: destroying one of them later does nothing
   auto& owners = parent_ != nullptr ? parent_->children_ : scene_->roots_;
   auto& view = parent_ != nullptr ? parent_->childView_ : scene_->rootView_;
   std::unique_ptr<SceneObject> self = Take(owners, view, this);
@@ -239,7 +273,13 @@ SceneObject* Scene::Find(std::string_view name) const {
 
 void Scene::DestroyAll() {
   while (!rootView_.empty()) {
-    rootView_.back()->Destroy();
+    SceneObject* root = rootView_.back();
+    root->Destroy();
+    if (!rootView_.empty() && rootView_.back() == root) {
+      // Its destruction is under way further up the stack (a callback unloads the scene):
+      // detach it here, the outer Destroy finishes the rest.
+      if (auto self = Take(roots_, rootView_, root)) engine_->Bury(std::move(self));
+    }
   }
 }
 

@@ -53,12 +53,17 @@ class Component {
  private:
   friend class SceneObject;
   friend class Engine;
+  // OnEnable and OnDisable alternate strictly, whatever the callbacks themselves change.
+  void CallEnable();
+  void CallDisable();
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool enabledCalled_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool destroyed_ = false;
+  bool updateRegistered_ = false;
+  bool fixedUpdateRegistered_ = false;
 };
 
 struct Transform {
@@ -88,6 +93,8 @@ class SceneObject {
   Vec3 WorldPosition() const;
   Vec3 WorldScale() const;
   Vec3 LocalToWorld(Vec3 local) const;
+  // The inverse of LocalToWorld: a world point in this object's local space.
+  Vec3 WorldToLocal(Vec3 world) const;
   void SetWorldPosition(Vec3 world);
 
   // Adds a component; it awakes at once when the object is active.
@@ -118,6 +125,8 @@ class SceneObject {
 
   SceneObject& CreateChild(std::string name);
   SceneObject* FindChild(std::string_view name) const;  // direct or nested, depth first
+  // Moves the object (keeping its local transform) under `parent`, or to the roots of its
+  // scene for nullptr. Moving under itself or one of its descendants is ignored.
   void SetParent(SceneObject* parent);
 
   // Destroys this object, its children and their components.
@@ -129,7 +138,9 @@ class SceneObject {
   friend class Component;
   void Attach(std::unique_ptr<Component> component);
   void PropagateActivation(bool nowActive);
-  void DestroyComponents();
+  void DestroyComponents(std::vector<const void*>& dying);
+  void MarkDestroyed();
+  void SetScene(Scene* scene);
 
   Scene* scene_;
   std::string name_;
@@ -139,6 +150,7 @@ class SceneObject {
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool destroyed_ = false;
+  bool destroying_ = false;  // its components are being destroyed
 };
 
 // A named scene: a forest of scene objects.

@@ -106,11 +106,12 @@ void SequenceRunner::Collect() {
   for (size_t i = 0; i < records_.size();) {
     auto& r = *records_[i];
     if ((r.stopped || r.finished) && !r.running) {
-      auto root = r.root;
+      // Take the record out before destroying its frame: destructors of the frame's locals
+      // may stop or start sequences, which collects again.
       auto owned = std::move(records_[i]);
       records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(i));
-      if (root) {
-        root.destroy();
+      if (owned->root) {
+        std::exchange(owned->root, {}).destroy();
       }
     } else {
       ++i;
@@ -160,23 +161,18 @@ size_t SequenceRunner::RunningCount() const {
 template <class Ready>
 void SequenceRunner::ResumeWhere(Ready&& ready) {
   const int64_t phaseStamp = stamp_;
-  // Records are ordered by id. Sequences started while resuming get higher ids and a stamp
-  // from this phase, so they wait for the next one.
-  size_t i = 0;
-  while (i < records_.size()) {
-    SequenceRecord* r = records_[i].get();
-    const uint64_t id = r->id;
-    if (!r->stopped && !r->finished && !r->running && r->stamp < phaseStamp && ready(*r)) {
-      Resume(*r);
-      // Resuming may have removed records: continue after this one.
-      i = 0;
-      while (i < records_.size() && records_[i]->id <= id) {
-        ++i;
-      }
-    } else {
-      ++i;
+  // Records are only appended while the phase runs: collecting waits for its end, so the
+  // indices stay valid even when a predicate or a resumed sequence stops other sequences.
+  // Sequences started or suspended during the phase carry a stamp from it and wait for the
+  // next phase.
+  ++depth_;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    SequenceRecord& r = *records_[i];
+    if (!r.stopped && !r.finished && !r.running && r.stamp < phaseStamp && ready(r) && !r.stopped) {
+      Resume(r);
     }
   }
+  --depth_;
   Collect();
 }
 

@@ -139,6 +139,9 @@ class SequenceRunner {
     realTime_ = realTime;
   }
   size_t RunningCount() const;
+  // True while a sequence executes (or a phase resumes them): finished records and the
+  // objects their frames refer to must not be freed yet.
+  bool IsResuming() const { return depth_ > 0; }
 
  private:
   void Resume(SequenceRecord& record);

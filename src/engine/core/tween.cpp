@@ -1,5 +1,7 @@
 #include "engine/core/tween.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <numbers>
 
@@ -29,6 +31,9 @@ Tweens::Builder Tweens::Start(const void* target, float duration, Apply apply) {
   s.delay = 0.0f;
   s.elapsed = 0.0f;
   s.loops = 1;
+  s.pass = pass_;
+  s.busy = false;
+  s.killMark = false;
   s.apply = std::move(apply);
   s.onComplete.Reset();
   ++active_;
@@ -72,48 +77,74 @@ const Tweens::Slot* Tweens::Find(TweenId id) const {
 
 bool Tweens::IsActive(TweenId id) const { return Find(id) != nullptr; }
 
-void Tweens::ApplyAt(Slot& s, float playTime) {
+bool Tweens::Play(uint32_t index, float progress) {
+  slots_[index].busy = true;
+  slots_[index].apply(progress);
+  Slot& s = slots_[index];  // deque: the reference survives tweens started by the apply
+  s.busy = false;
+  if (!s.alive) {
+    Release(index);  // killed by its own apply
+    return false;
+  }
+  return true;
+}
+
+bool Tweens::ApplyAt(uint32_t index, float playTime) {
+  const Slot& s = slots_[index];
   if (s.duration <= 0.0f) {
-    s.apply(Evaluate(s.ease, 1.0f));
-    return;
+    return ApplyEnd(index);
   }
   const float cycles = playTime / s.duration;
   float loop = std::floor(cycles);
   float phase = cycles - loop;
   if (s.loops > 0 && loop >= static_cast<float>(s.loops)) {
-    loop = static_cast<float>(s.loops - 1);
-    phase = 1.0f;
+    return ApplyEnd(index);
   }
   const bool backwards = s.yoyo && std::fmod(loop, 2.0f) >= 1.0f;
-  s.apply(Evaluate(s.ease, backwards ? 1.0f - phase : phase));
+  return Play(index, Evaluate(s.ease, backwards ? 1.0f - phase : phase));
+}
+
+bool Tweens::ApplyEnd(uint32_t index) {
+  const Slot& s = slots_[index];
+  // A yoyo that plays an even number of times ends where it began; endless tweens end as
+  // their first play does.
+  const bool backwards = s.yoyo && s.loops > 0 && s.loops % 2 == 0;
+  return Play(index, Evaluate(s.ease, backwards ? 0.0f : 1.0f));
+}
+
+void Tweens::Release(uint32_t index) {
+  slots_[index].apply.Reset();
+  free_.push_back(index);
 }
 
 void Tweens::Finish(uint32_t index, bool runCompletion) {
   Slot& s = slots_[index];
   s.alive = false;
-  s.apply.Reset();
+  s.killMark = false;
   Callback done = std::move(s.onComplete);
-  free_.push_back(index);
   --active_;
+  if (!s.busy) {
+    Release(index);  // otherwise released once its apply returns
+  }
   if (runCompletion && done) {
     done();  // may start tweens: `s` must not be used past this point
   }
 }
 
 void Tweens::Advance(float scaledDelta, float realDelta) {
-  const size_t n = slots_.size();  // tweens started during the pass begin next frame
+  const uint64_t pass = ++pass_;  // tweens started during the pass begin with the next one
+  const size_t n = slots_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (!slots_[i].alive) continue;
+    const auto index = static_cast<uint32_t>(i);
     Slot& s = slots_[i];
+    if (!s.alive || s.busy || s.pass == pass) continue;
     s.elapsed += s.realTime ? realDelta : scaledDelta;
     if (s.elapsed < s.delay) continue;
     const float playTime = s.elapsed - s.delay;
-    ApplyAt(slots_[i], playTime);
-    Slot& after = slots_[i];  // apply may have started tweens and moved the slots
-    const bool finished =
-        after.alive && after.loops > 0 && playTime >= after.duration * static_cast<float>(after.loops);
+    const bool finished = s.loops > 0 && playTime >= s.duration * static_cast<float>(s.loops);
+    if (!(finished ? ApplyEnd(index) : ApplyAt(index, playTime))) continue;
     if (finished) {
-      Finish(static_cast<uint32_t>(i), true);
+      Finish(index, true);
     }
   }
 }
@@ -121,17 +152,29 @@ void Tweens::Advance(float scaledDelta, float realDelta) {
 void Tweens::Kill(TweenId id, bool complete) {
   Slot* s = Find(id);
   if (s == nullptr) return;
-  if (complete) {
-    const float end = s->loops > 0 ? s->duration * static_cast<float>(s->loops) : s->duration;
-    ApplyAt(*s, end);
-  }
+  if (complete && !s->busy && !ApplyEnd(id.index)) return;
   Finish(id.index, complete);
 }
 
 void Tweens::KillTarget(const void* target, bool complete) {
+  // Only the tweens alive now: completions may start new ones on the same target.
+  for (Slot& s : slots_) {
+    if (s.alive && s.target == target) s.killMark = true;
+  }
   for (size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].alive && slots_[i].target == target) {
+    if (slots_[i].killMark && slots_[i].target == target) {
+      slots_[i].killMark = false;
       Kill(TweenId{static_cast<uint32_t>(i), slots_[i].generation}, complete);
+    }
+  }
+}
+
+void Tweens::KillTargets(std::vector<const void*>& targets) {
+  if (targets.empty() || active_ == 0) return;
+  std::sort(targets.begin(), targets.end());
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].alive && std::binary_search(targets.begin(), targets.end(), slots_[i].target)) {
+      Kill(TweenId{static_cast<uint32_t>(i), slots_[i].generation}, false);
     }
   }
 }

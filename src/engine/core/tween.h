@@ -14,6 +14,7 @@ struct TweenId {
   uint32_t index = UINT32_MAX;
   uint32_t generation = 0;
   explicit operator bool() const { return index != UINT32_MAX; }
+  friend constexpr bool operator==(TweenId, TweenId) = default;
 };
 
 // All running tweens. Slots are reused, so starting tweens allocates nothing once the
@@ -51,7 +52,12 @@ class Tweens {
   // Kills a tween; with `complete` it first jumps to its end and runs its completion.
   void Kill(TweenId id, bool complete = false);
   void KillTarget(const void* target, bool complete = false);
+  // Kills, without completion, every tween of any of these targets (sorted in place): one
+  // pass however many targets, for destroying large object trees.
+  void KillTargets(std::vector<const void*>& targets);
   size_t ActiveCount() const { return active_; }
+  // Slots ever created: stays at the largest number of tweens alive at once.
+  size_t SlotCount() const { return slots_.size(); }
 
   // co_await tweens.WaitFor(id) inside a sequence.
   TimedAwaiter WaitFor(TweenId id) {
@@ -70,17 +76,26 @@ class Tweens {
     float delay = 0.0f;
     float elapsed = 0.0f;
     int loops = 1;
+    uint64_t pass = 0;      // the Advance pass it was started in: it begins with the next one
+    bool busy = false;      // its apply is running: the slot is not reused until it returns
+    bool killMark = false;  // selected by KillTarget
     Apply apply;
     Callback onComplete;
   };
   Slot* Find(TweenId id);
   const Slot* Find(TweenId id) const;
   void Finish(uint32_t index, bool runCompletion);
-  void ApplyAt(Slot& s, float playTime);
+  void Release(uint32_t index);
+  // Applies the eased value at `playTime` (or the end value); false when the apply killed
+  // its own tween.
+  bool ApplyAt(uint32_t index, float playTime);
+  bool ApplyEnd(uint32_t index);
+  bool Play(uint32_t index, float progress);
 
   std::deque<Slot> slots_;  // stable addresses: a running apply may start tweens
   std::vector<uint32_t> free_;
   size_t active_ = 0;
+  uint64_t pass_ = 0;
 };
 
 // Helpers for motion that is not a plain interpolation.

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (the `bench` preset: Release, no sanitizers) and runs them, printing
+# the figures. Extra arguments go to the benchmark program, for example
+#   scripts/bench.sh --benchmark_filter=StressDay_Frame
+#   scripts/bench.sh --benchmark_out=bench.json --benchmark_out_format=json
+# QM_BENCH_ALLOC_TRACE=N prints a backtrace of the first N allocations made during the measured
+# steps of BM_StressDay_Allocations (pipe standard error through c++filt for readable names).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset bench
+cmake --build --preset bench -j "$(nproc)"
+# The stress benchmarks run a fixed number of steps; the minimum time applies to the whole
+# milestone run.
+build/bench/bin/quillmark-bench --benchmark_min_time=2 "$@"
