@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "config/enums.h"
+#include "config/loaders.h"
+#include "config/records.h"
+
 namespace qm {
 namespace {
 
@@ -91,14 +95,32 @@ constexpr const char* kShortScene = R"({ "scene": "MAP_000", "walkerPool": { "po
   "entryPoints": [ { "shopLocation": 0, "position": [1.0, 0.5] } ],
   "influencerLocations": [],
   "paths": [ { "positions": [[0.0, 0.0], [10.0, 0.0]], "segmentLengths": [10.0], "unitVectors": [[1.0, 0.0]],
-               "entryPointLinks": [ { "entryPoint": 0, "segmentIndex": 0, "distance": 1.0, "projectVertically": true } ],
+               "entryPointLinks": [ { "entryPoint": 0, "segmentIndex": 0, "distance": 1.0,
+                                      "projectVertically": true } ],
                "influencerLinks": [] } ],
   "emitters": [ { "type": "A", "path": 0, "dailyEmissions": [ { "delay": 0.0, "nbWalkers": 1, "interval": 1.0,
       "walkerMoney": 10, "walkerDebtCapacity": 0, "walkerSpeed": 1.0 } ] } ],
   "view": {}, "decor": {}, "tutorial": null, "weather": {}, "specials": {} })";
 
-constexpr const char* kSquareOnlyTemplate = R"({ "shopConfigs": [ { "shopType": "Square",
-  "levels": [ { "buyingCost": 10, "revenuePerWalker": 1, "dismissTime": 1.0, "windows": 1 } ] } ] })";
+// The installed shop template without one of its types.
+std::string TemplateWithout(ShopTypeEnum dropped) {
+  std::string text = R"({ "shopConfigs": [)";
+  bool first = true;
+  for (const ShopConfig& c : LoadShopTemplate(fs::path(QM_DEFAULT_ASSETS_DIR) / "templates" / "shop.json")) {
+    if (c.ShopType == dropped) continue;
+    text += first ? "\n  " : ",\n  ";
+    first = false;
+    text += R"({ "shopType": ")" + std::string(EnumName(c.ShopType)) + R"(", "levels": [)";
+    for (size_t i = 0; i < c.ShopLevelConfigs.size(); ++i) {
+      const ShopLevelConfig& l = c.ShopLevelConfigs[i];
+      text += (i == 0 ? " " : ", ") + std::string(R"({ "buyingCost": )") + std::to_string(l.BuyingCost) +
+              R"(, "revenuePerWalker": )" + std::to_string(l.RevenuePerWalker) + R"(, "dismissTime": )" +
+              load::Num(l.DismissTime) + R"(, "windows": )" + std::to_string(l.Windows) + " }";
+    }
+    text += " ] }";
+  }
+  return text + " ] }";
+}
 
 TEST(QuillmarkSimTool, BadInputIsOneLineNamingTheFileTheKeyAndTheProblem) {
   const std::string buySquare = R"([[{ "do": "buyShop", "shop": 1, "type": "Square" }]])";
@@ -148,11 +170,18 @@ TEST(QuillmarkSimTool, BadInputIsOneLineNamingTheFileTheKeyAndTheProblem) {
        "/nights/0/0/type", "Credit"},
       {"a type the template does not offer",
        [&](const TempDir& d) {
-         const fs::path assets = AssetsWith(d, "templates/shop.json", kSquareOnlyTemplate);
+         const fs::path assets = AssetsWith(d, "templates/shop.json", TemplateWithout(ShopTypeEnum::Diamond));
          const fs::path p = d.Write("plan.json", PlanText(R"([[{ "do": "buyShop", "shop": 1, "type": "Diamond" }]])"));
          return std::make_pair("--assets " + Quoted(assets) + " " + Quoted(p), p);
        },
        "/nights/0/0/type", "does not offer Diamond"},
+      {"a data directory that is a file",
+       [&](const TempDir& d) {
+         const fs::path file = d.Write("data.bin", "x");
+         const fs::path p = d.Write("plan.json", PlanText(buySquare));
+         return std::make_pair("--data-dir " + Quoted(file) + " " + Quoted(p), file);
+       },
+       "", "not a directory"},
       {"an emitter without a record for a day the milestones play",
        [&](const TempDir& d) {
          const fs::path assets = AssetsWith(d, "maps/MAP_000.json", kShortScene);

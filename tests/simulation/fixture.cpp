@@ -103,7 +103,7 @@ void MapFixture::SetEmissions(const DailyEmissionConfig& day) {
   for (EmitterData& e : scene.emitters) e.dailyEmissions.assign(e.dailyEmissions.size(), day);
 }
 
-void MapFixture::Build() {
+void MapFixture::Build(bool untilListening) {
   auto entry = std::make_shared<MapEntryConfigSO>();
   entry->ID = entryID;
   entry->_title = entryTitle;
@@ -131,7 +131,9 @@ void MapFixture::Build() {
   Scene& s = engine.CreateScene(scene.scene);
   built_ = BuildMapScene(s, scene, services_, hooks);
   for (int i = 0; i < 20 && !(ui_->setUp && ui_->listening); ++i) Frame();
-  ASSERT_TRUE(ui_->setUp && ui_->listening) << "the map did not finish setting up";
+  if (untilListening) {
+    ASSERT_TRUE(ui_->setUp && ui_->listening) << "the map did not finish setting up";
+  }
 }
 
 HeadlessShopBrowser& MapFixture::shopBrowser(size_t i) const {
@@ -156,7 +158,9 @@ void MapFixture::Step(int n) {
 
 void MapFixture::RunFrames(float seconds) { Step(static_cast<int>(seconds / kFixedStep + 0.5f)); }
 
-int32_t MapFixture::TimeStamp() const { return DateTimeHelper::FixedToIntTimeStampConverter(game().StartDayTimeStamp()); }
+int32_t MapFixture::TimeStamp() const {
+  return DateTimeHelper::FixedToIntTimeStampConverter(game().StartDayTimeStamp());
+}
 
 void MapFixture::StartDay() {
   game().AttemptInputStartDay();

@@ -113,8 +113,9 @@ class MapFixture {
   // The same record for every day of every emitter.
   void SetEmissions(const DailyEmissionConfig& day);
 
-  // Builds the map scene and runs frames until the map is set up and listens to input.
-  void Build();
+  // Builds the map scene and runs frames until the map is set up and listens to input (or,
+  // with `untilListening` false, a few frames).
+  void Build(bool untilListening = true);
 
   // ---- The built map ----
   GameController& game() const { return *built_.game; }

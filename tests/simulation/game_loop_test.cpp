@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "simulation/fixture.h"
 
 namespace qm {
@@ -290,7 +292,8 @@ TEST(GameLoopTest, TheSessionDecidesWhereTheMapResumes) {
     const MapID played = c.session == Session::AnotherMap ? MapID("OTHER", MilestoneEnum::M0) : id;
     f.userData.StartPlayingANewMap(played);
     f.userData.UpdateSavedGame(f.entryID, played,
-                               Snapshot(1, 77, 150, {{2, ShopTypeEnum::Square, 1}}, {{7, InfluencerTypeEnum::Sales}}, 4),
+                               Snapshot(1, 77, 150, {{2, ShopTypeEnum::Square, 1}},
+                                        {{7, InfluencerTypeEnum::Sales}}, 4),
                                false);
     if (c.session == Session::NotQuitWhilePlaying) {
       f.userData.UpdateSavedGame(f.entryID, played, Snapshot(2, 90, 160), true);
@@ -352,6 +355,22 @@ TEST(GameLoopTest, TheDaySummaryGetsTheBestTotalStoredBeforeThisDay) {
   f.StartDay();
   f.RunDay();
   EXPECT_EQ(f.ui().lastPreviousBest, 10);
+}
+
+TEST(GameLoopTest, AMilestoneMissingFromTheCatalogueCannotBePlayed) {
+  MapFixture f;
+  f.selected = MapID("TEST", MilestoneEnum::M3);
+  std::vector<std::string> log;
+  DebugHelper::SetDevelopmentBuild(true);
+  const int token = LogSink::AddListener([&log](LogLevel, std::string_view line) { log.emplace_back(line); });
+  f.Build(false);
+  LogSink::RemoveListener(token);
+  DebugHelper::SetDevelopmentBuild(false);
+  EXPECT_EQ(f.game().MapConfig, nullptr);
+  EXPECT_NE(std::find(log.begin(), log.end(), "MapConfig IS NULL"), log.end());
+  EXPECT_FALSE(f.ui().setUp);
+  EXPECT_FALSE(f.ui().listening) << "the player never gets to act";
+  EXPECT_EQ(f.game().Shops().size(), 3u);
 }
 
 TEST(GameLoopTest, APausedGameRunsNoStep) {

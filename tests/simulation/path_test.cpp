@@ -51,7 +51,8 @@ TEST_F(PathTest, TravelStopsAtTheNearestOpenEntryPointOrTheSegmentEnd) {
     int entryLink;  // index in EntryPointLinks, -1 for none
     std::vector<float> influencerLinks;
   } cases[] = {
-      {"nearest wins over the first listed; ties go to list order", {0, 1, 2, 3}, 0, 0.0f, 8.0f, false, 3.0f, 1, {2.0f}},
+      {"nearest wins over the first listed; ties go to list order", {0, 1, 2, 3}, 0, 0.0f, 8.0f, false, 3.0f, 1,
+       {2.0f}},
       {"a closed shop is ignored at a tie", {1, 2}, 0, 0.0f, 8.0f, false, 3.0f, 2, {2.0f}},
       {"closed shops are walked past", {2}, 0, 0.0f, 8.0f, false, 5.0f, 0, {2.0f, 4.0f}},
       {"no open shop: the whole step", {}, 0, 0.0f, 6.5f, false, 6.5f, -1, {2.0f, 4.0f, 6.0f}},
