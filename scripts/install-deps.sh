@@ -3,7 +3,8 @@
 # everything is already there.
 set -euo pipefail
 
-packages=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+          mono-mcs mono-runtime)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -391,33 +391,31 @@ void GameController::AttemptInputBrowseInfluencerItem(InfluencerController& infl
   _gameUI->OnGameControllerBrowseItem();
 }
 
-void GameController::AttemptInputBuyInfluencer(InfluencerController& influencer) {
+const InfluencerConfig* GameController::PayInfluencerPurchase(InfluencerController& influencer) {
   const InfluencerConfig* config = influencer.CurrentlyBrowsedInfluencer();
-  if (config == nullptr) return;
+  if (config == nullptr) return nullptr;
   if (_currentMoney < config->BuyingCost) {
     influencer.NotifyInfluencerBrowserButtonActionRefused();
     _gameUI->OnGameControllerNotifyNotEnoughMoney();
-    return;
+    return nullptr;
   }
   _currentMoney -= config->BuyingCost;
   _gameUI->OnGameControllerUpdateCurrentMoneyAmount(_currentMoney);
   StopEditingInfluencer(influencer);
-  influencer.OpenInfluencer(config->InfluencerType);
-  _gameUI->OnGameControllerBuyInfluencer();
+  return config;
+}
+
+void GameController::AttemptInputBuyInfluencer(InfluencerController& influencer) {
+  if (const InfluencerConfig* config = PayInfluencerPurchase(influencer)) {
+    influencer.OpenInfluencer(config->InfluencerType);
+    _gameUI->OnGameControllerBuyInfluencer();
+  }
 }
 
 void GameController::AttemptInputExchangeInfluencer(InfluencerController& influencer) {
-  const InfluencerConfig* config = influencer.CurrentlyBrowsedInfluencer();
-  if (config == nullptr) return;
-  if (_currentMoney < config->BuyingCost) {
-    influencer.NotifyInfluencerBrowserButtonActionRefused();
-    _gameUI->OnGameControllerNotifyNotEnoughMoney();
-    return;
+  if (const InfluencerConfig* config = PayInfluencerPurchase(influencer)) {
+    influencer.ExchangeInfluencer(config->InfluencerType);
   }
-  _currentMoney -= config->BuyingCost;
-  _gameUI->OnGameControllerUpdateCurrentMoneyAmount(_currentMoney);
-  StopEditingInfluencer(influencer);
-  influencer.ExchangeInfluencer(config->InfluencerType);
 }
 
 bool GameController::CanBuyInfluencer(const InfluencerConfig& config) const {

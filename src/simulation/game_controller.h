@@ -117,6 +117,8 @@ class GameController : public Component {
   void ApplyAwaitingActionRule(ShopController& shop, std::unique_ptr<AwaitingActionBase> action);
   // Pays a shop purchase with a free shop or money; false when neither covers it.
   bool PayShopPurchase(int32_t cost);
+  // Pays the browsed influencer type and closes the browser; nothing when it cannot be paid.
+  const InfluencerConfig* PayInfluencerPurchase(InfluencerController& influencer);
 
   const GameServices* services_;
   IGameUI* _gameUI = nullptr;

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/test_files.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,9 @@
 namespace qm {
 namespace {
 
+using test::TempDir;
+using test::Edit;
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -27,43 +32,8 @@ using ::testing::StartsWith;
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("qm_maptool_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
 
-  fs::path Write(const std::string& name, const std::string& text) const {
-    const fs::path file = path_ / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-  const fs::path& path() const { return path_; }
 
- private:
-  fs::path path_;
-};
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Edit(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << "fixture has no " << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 // Removes the line on which `needle` is.
 std::string RemoveLine(std::string text, const std::string& needle) {
@@ -90,8 +60,8 @@ Result RunTool(const TempDir& dir, const std::string& args) {
   const int raw = std::system(command.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Read(out);
-  r.err = Read(err);
+  r.out = test::ReadFile(out);
+  r.err = test::ReadFile(err);
   return r;
 }
 
@@ -202,7 +172,7 @@ TEST_F(MaptoolProgram, LinkWritesALoadableSceneThatChecksClean) {
   const Result linked = RunTool(dir_, "link " + Quoted(in) + " -o " + Quoted(out));
   ASSERT_EQ(linked.status, 0) << linked.err;
   EXPECT_EQ(linked.err, "");
-  EXPECT_EQ(Read(in), kUnlinked);
+  EXPECT_EQ(test::ReadFile(in), kUnlinked);
 
   const MapSceneData scene = LoadMapScene(out);
   ASSERT_EQ(scene.paths[0].entryPointLinks.size(), 2u);
@@ -221,7 +191,7 @@ TEST_F(MaptoolProgram, LinkWritesALoadableSceneThatChecksClean) {
 TEST_F(MaptoolProgram, LinkInPlaceReplacesAStaleLayout) {
   const fs::path file = dir_.Write("MAP_000.json", kUnlinked);
   ASSERT_EQ(RunTool(dir_, "link " + Quoted(file)).status, 0);
-  const std::string linked = Read(file);
+  const std::string linked = test::ReadFile(file);
   // A moved point leaves the stored layout stale until the next link.
   const fs::path moved = dir_.Write("MAP_000.json", Edit(linked, "[0, 5]", "[0, 6]"));
   const Result stale = RunTool(dir_, "check " + Quoted(moved) + " " + Assets());
@@ -238,7 +208,7 @@ TEST_F(MaptoolProgram, LinkInPlaceReplacesAStaleLayout) {
 TEST_F(MaptoolProgram, BadInputGivesOneLineAndStatus2) {
   const fs::path good = dir_.Write("linked/MAP_000.json", kUnlinked);
   ASSERT_EQ(RunTool(dir_, "link " + Quoted(good)).status, 0);
-  const std::string linked = Read(good);
+  const std::string linked = test::ReadFile(good);
 
   const struct {
     const char* name;
@@ -280,7 +250,7 @@ TEST_F(MaptoolProgram, BadInputGivesOneLineAndStatus2) {
     EXPECT_THAT(r.err, HasSubstr(c.message));
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
     if (c.command == "link" && !c.text.empty()) {
-      EXPECT_EQ(Read(file), c.text) << "bad input left untouched";
+      EXPECT_EQ(test::ReadFile(file), c.text) << "bad input left untouched";
     }
   }
 }
@@ -288,7 +258,7 @@ TEST_F(MaptoolProgram, BadInputGivesOneLineAndStatus2) {
 TEST_F(MaptoolProgram, CheckReportsEveryProblem) {
   const fs::path file = dir_.Write("MAP_000.json", kUnlinked);
   ASSERT_EQ(RunTool(dir_, "link " + Quoted(file)).status, 0);
-  std::string text = Edit(Read(file), "\"distance\": 7,", "\"distance\": 6.5,");
+  std::string text = Edit(test::ReadFile(file), "\"distance\": 7,", "\"distance\": 6.5,");
   text = Edit(text, R"({"delay": 1, "nbWalkers": 5, "interval": 2, "walkerMoney": 30, "walkerDebtCapacity": -1, "walkerSpeed": 0.8},)", "");
   dir_.Write("MAP_000.json", text);
   const Result r = RunTool(dir_, "check " + Quoted(file) + " " + Assets());

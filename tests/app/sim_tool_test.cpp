@@ -2,6 +2,8 @@
 // that names the file, the key at fault and the problem, with exit status 2.
 
 #include <gtest/gtest.h>
+
+#include "support/test_files.h"
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -20,39 +22,11 @@
 namespace qm {
 namespace {
 
+using test::TempDir;
+
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("quillmark-sim-tool-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path Write(const std::string& name, const std::string& text) const {
-    const fs::path file = path_ / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-    return file;
-  }
 
- private:
-  fs::path path_;
-};
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct ToolRun {
   int status = -1;
@@ -68,8 +42,8 @@ ToolRun RunSim(const TempDir& dir, const std::string& arguments) {
   const int raw = std::system(command.c_str());
   ToolRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = Read(out);
-  run.err = Read(err);
+  run.out = test::ReadFile(out);
+  run.err = test::ReadFile(err);
   return run;
 }
 

@@ -1,6 +1,8 @@
 // Map scene files, their check against the catalogue, and the start-up loading of the assets.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/test_files.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +15,10 @@
 namespace qm {
 namespace {
 
+using test::TempDir;
+using test::Edit;
+inline std::string ErrorOf(const std::function<void()>& load) { return test::ErrorOf<json::DataError>(load); }
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -20,46 +26,8 @@ using ::testing::StartsWith;
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("qm_scene_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
 
-  fs::path Write(const std::string& name, const std::string& text) const {
-    const fs::path file = path_ / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-  const fs::path& path() const { return path_; }
 
- private:
-  fs::path path_;
-};
-
-std::string Edit(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << "fixture has no " << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-std::string ErrorOf(const std::function<void()>& load) {
-  try {
-    load();
-  } catch (const json::DataError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "loaded without error";
-  return "";
-}
 
 // Path 0 runs right along y = 0 and then up x = 0; path 1 runs up x = 5. Entry point 0 sits
 // above path 0's first segment, entry point 1 beside its second; influencer location 0's circle

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/test_files.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,27 +17,15 @@
 namespace qm {
 namespace {
 
+using test::Edit;
+inline std::string ErrorOf(const std::function<void()>& load) { return test::ErrorOf<json::DataError>(load); }
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace fs = std::filesystem;
 
-std::string Edit(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << "fixture has no " << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
-std::string ErrorOf(const std::function<void()>& load) {
-  try {
-    load();
-  } catch (const json::DataError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "loaded without error";
-  return "";
-}
 
 const std::string kPlan = R"({ "entry": "MAP_000", "map": "MAP_000", "milestone": "M1",
   "nights": [

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -23,31 +25,11 @@
 namespace qm {
 namespace {
 
+using test::TempDir;
+
 namespace fs = std::filesystem;
 using test::EventOf;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("quillmark-determinism-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path Write(const std::string& name, const std::string& text) const {
-    const fs::path file = path_ / name;
-    std::ofstream(file) << text;
-    return file;
-  }
-
- private:
-  fs::path path_;
-};
 
 // The sample plans are written from the content they play (location ids, the shop types on
 // offer), so that re-tuned content keeps them valid. A shop action as plan text:

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "persistence/save_game_helper.h"
+#include "persistence/user_data.h"
 #include "simulation/emitter.h"
 #include "simulation/game_controller.h"
 #include "simulation/headless.h"
@@ -353,19 +356,63 @@ int QuillmarkSimMain(int argc, char** argv) {
   }
   // Only warnings and errors reach the console; standard output carries the events.
   DebugHelper::SetDevelopmentBuild(false);
+  LogSink::SetConsole([](LogLevel level, std::string_view message) {
+    if (level == LogLevel::Message) return;
+    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Warning ? "warning: " : "error: ",
+                 static_cast<int>(message.size()), message.data());
+  });
+  // Without --data-dir the run keeps its records in a fresh directory removed at exit.
+  struct TemporaryDirectory {
+    std::filesystem::path path;
+    ~TemporaryDirectory() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  } temporary;
   try {
     if (dataDir && std::filesystem::exists(*dataDir) && !std::filesystem::is_directory(*dataDir)) {
       throw json::DataError(dataDir->string() + ": not a directory");
     }
-    const GameConfig config = LoadGameConfig(assets);
+    GameConfig config = LoadGameConfig(assets);
     const Plan plan = LoadPlan(*planPath);
-    InMemoryUserData userData;
+
+    std::filesystem::path directory;
+    if (dataDir) {
+      directory = *dataDir;
+      std::error_code error;
+      std::filesystem::create_directories(directory, error);
+      if (error) throw json::DataError(directory.string() + ": cannot create the directory: " + error.message());
+    } else {
+      std::random_device random;
+      for (int attempt = 0; attempt < 100 && temporary.path.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("quillmark-sim-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) temporary.path = candidate;
+      }
+      if (temporary.path.empty()) throw std::runtime_error("cannot create a temporary data directory");
+      directory = temporary.path;
+    }
+    SaveGameHelper::SetDataDirectory(directory);
+    SaveGameHelper::Init();
+
+    UserDataManager userData(config.catalogue, config.settings);
+    userData.Init();
+    if (!userData.IsInitialized()) {
+      throw json::DataError(SaveGameHelper::GetSavePath(userData.InitErrorFileName()).string() + ": " +
+                            userData.InitError());
+    }
+    // The menus' selection, which the map scene reads when it starts.
+    userData.UpdateSelectedMapEntryID(plan.entry);
+    userData.UpdateSelectedMapID(plan.map);
+
     SimRunner runner(config, plan, userData, [](const std::string& line) {
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fputc('\n', stdout);
     });
     runner.Run();
     std::fflush(stdout);
+    userData.Exit();
+    SaveGameHelper::Exit();
     return 0;
   } catch (const json::DataError& e) {
     std::fflush(stdout);
