@@ -538,7 +538,8 @@ class JsonDecoder {
   static std::string TypeName(const In& j) {
     if (j.is_number_float()) return "a number with a fraction or exponent";
     if (j.is_number()) return "an integer";
-    return std::string(j.type_name() == std::string_view("object") ? "an " : "a ") + j.type_name();
+    const std::string_view name = j.type_name();
+    return std::string(name == "object" || name == "array" ? "an " : "a ") + std::string(name);
   }
 
   static void Keys(const In& j, const std::string& path, std::initializer_list<std::string_view> allowed) {

@@ -199,10 +199,11 @@ std::string Printable(std::string_view text, size_t limit = 80);
 // Throws FormatError.
 Graph Read(std::span<const uint8_t> bytes);
 
-// Throws std::invalid_argument for a graph that cannot be written: an index out of range, a
-// value that does not fit its declared type, a value count that differs from the member or
-// element count, text that is not UTF-8, or two classes of one name and library whose metadata
-// differ.
+// Objects whose class metadata are equal (name, library, members) share one metadata record,
+// whether or not they use the same ClassInfo. Every graph that Read() returns can be written.
+// Throws std::invalid_argument for a graph that cannot be: an index out of range, a value that
+// does not fit its declared type, a value count that differs from the member or element count,
+// or text that is not UTF-8.
 std::vector<uint8_t> Write(const Graph& graph);
 
 // Throws FormatError (at the offset of the object's record) when an object reachable from the

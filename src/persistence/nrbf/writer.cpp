@@ -1,8 +1,12 @@
 // Writes a graph the way the .NET writer does. Ids come from one counter shared by objects and
-// libraries: the root takes 1; a library takes the next id just before the first record that
-// needs it; a class object or array takes the next id when it is first referenced (and is
-// queued, to be written at the top level after everything queued before it); a string takes
-// the next id when it is first written, inline.
+// libraries. The .NET writer looks an object's id up each time it meets the object (as the root,
+// a member value or an array element): every look-up of an object other than the one looked up
+// just before takes the next number, whether the object is new or not, and a new object keeps
+// that number; so ids have gaps where an object is met again. The root is looked up first; a
+// library takes the next number just before the first record that needs it; a class object or
+// array met for the first time is queued, to be written at the top level after everything
+// queued before it, and a reference to it is written in place; a string met for the first time
+// is written inline, later ones (and equal strings) as a reference.
 #include <deque>
 #include <limits>
 #include <map>
@@ -21,7 +25,7 @@ using namespace wire;
 
 class Writer {
  public:
-  explicit Writer(const Graph& g) : g_(g), ids_(g.objects.size(), 0) {}
+  explicit Writer(const Graph& g) : g_(g), ids_(g.objects.size(), 0), metadataOfInfo_(g.classes.size(), 0) {}
 
   std::vector<uint8_t> Run() {
     if (g_.root >= g_.objects.size()) Invalid("the root index is out of range");
@@ -30,7 +34,8 @@ class Writer {
     I32(-1);
     I32(1);
     I32(0);
-    ids_[g_.root] = nextId_++;
+    bool isNew = false;
+    LookUp(g_.root, &isNew);
     WriteTopLevel(g_.root);
     while (!queue_.empty()) {
       const ObjectIndex next = queue_.front();
@@ -65,10 +70,24 @@ class Writer {
     return g_.objects[i];
   }
 
+  // The id of an object, taking a number as described above.
+  int32_t LookUp(ObjectIndex object, bool* isNew) {
+    *isNew = false;
+    if (hasPrevious_ && previous_ == object) return ids_[object];
+    const int32_t number = nextId_++;
+    hasPrevious_ = true;
+    previous_ = object;
+    if (ids_[object] != 0) return ids_[object];
+    ids_[object] = number;
+    *isNew = true;
+    return number;
+  }
+
   int32_t LibraryId(const std::string& library) {
     const auto it = libraries_.find(library);
     if (it != libraries_.end()) return it->second;
     const int32_t id = nextId_++;
+    hasPrevious_ = false;  // the last look-up was the library's
     libraries_.emplace(library, id);
     U8(kBinaryLibrary);
     I32(id);
@@ -109,15 +128,15 @@ class Writer {
     const Object& o = g_.objects[index];
     if (const auto* c = std::get_if<ClassObject>(&o.body)) return WriteClass(index, *c);
     if (const auto* a = std::get_if<ArrayObject>(&o.body)) return WriteArray(index, *a);
-    WriteString(index, std::get<StringObject>(o.body));
+    const auto& s = std::get<StringObject>(o.body);  // only the root: other strings are written inline
+    strings_.try_emplace(s.value, index);
+    WriteString(index, s);
   }
 
   void WriteString(ObjectIndex index, const StringObject& s) {
-    if (ids_[index] == 0) ids_[index] = nextId_++;
     U8(kBinaryObjectString);
     I32(ids_[index]);
     Text(s.value, "a string");
-    strings_.emplace(s.value, ids_[index]);
   }
 
   void WriteClass(ObjectIndex index, const ClassObject& c) {
@@ -128,21 +147,23 @@ class Writer {
               std::to_string(info.members.size()) + " members");
     }
     const bool system = info.library.empty();
-    const auto key = std::make_pair(info.name, info.library);
-    const auto seen = metadata_.find(key);
-    if (seen != metadata_.end()) {
-      if (!(g_.classes[seen->second.classInfo] == info)) {
-        Invalid("two classes named '" + Printable(info.name) + "' in one library have different members");
-      }
+    // The metadata of an earlier object of the same class (the same name, library and members).
+    int32_t& known = metadataOfInfo_[c.classInfo];
+    if (known == 0) {
+      const auto it = metadata_.find(MetadataKey(info));
+      if (it != metadata_.end()) known = it->second;
+    }
+    if (known != 0) {
       U8(kClassWithId);
       I32(ids_[index]);
-      I32(seen->second.id);
+      I32(known);
     } else {
+      known = ids_[index];
+      metadata_.emplace(MetadataKey(info), known);
       const int32_t library = system ? 0 : LibraryId(info.library);
       if (info.typed) {
         for (const Member& m : info.members) NeedLibrary(m.type);
       }
-      metadata_.emplace(key, Meta{ids_[index], c.classInfo});
       U8(system ? (info.typed ? kSystemClassWithMembersAndTypes : kSystemClassWithMembers)
                 : (info.typed ? kClassWithMembersAndTypes : kClassWithMembers));
       I32(ids_[index]);
@@ -265,32 +286,44 @@ class Writer {
         break;
     }
     const Object& o = At(v.object);
+    bool isNew = false;
     if (const auto* s = std::get_if<StringObject>(&o.body)) {
-      int32_t id = ids_[v.object];
-      if (id == 0) {
-        const auto equal = strings_.find(s->value);
-        if (equal != strings_.end()) id = equal->second;
-      }
-      if (id != 0) {
+      // An equal string written before counts as the same object.
+      const ObjectIndex same = strings_.try_emplace(s->value, v.object).first->second;
+      const int32_t id = LookUp(same, &isNew);
+      if (isNew) {
+        WriteString(same, *s);
+      } else {
         U8(kMemberReference);
         I32(id);
-      } else {
-        WriteString(v.object, *s);
       }
       return;
     }
-    if (ids_[v.object] == 0) {
-      ids_[v.object] = nextId_++;
-      queue_.push_back(v.object);
-    }
+    const int32_t id = LookUp(v.object, &isNew);
+    if (isNew) queue_.push_back(v.object);
     U8(kMemberReference);
-    I32(ids_[v.object]);
+    I32(id);
   }
 
-  struct Meta {
-    int32_t id;
-    uint32_t classInfo;
-  };
+  static std::string MetadataKey(const ClassInfo& info) {
+    std::string key;
+    const auto add = [&key](std::string_view part) {
+      key += std::to_string(part.size());
+      key += ':';
+      key += part;
+    };
+    add(info.name);
+    add(info.library);
+    key += info.typed ? 'T' : 'U';
+    for (const Member& m : info.members) {
+      add(m.name);
+      key += static_cast<char>(m.type.binaryType);
+      key += static_cast<char>(m.type.primitive);
+      add(m.type.className);
+      add(m.type.library);
+    }
+    return key;
+  }
 
   const Graph& g_;
   std::vector<uint8_t> out_;
@@ -298,8 +331,11 @@ class Writer {
   int32_t nextId_ = 1;
   std::deque<ObjectIndex> queue_;
   std::map<std::string, int32_t> libraries_;
-  std::map<std::pair<std::string, std::string>, Meta> metadata_;
-  std::unordered_map<std::string, int32_t> strings_;
+  std::vector<int32_t> metadataOfInfo_;                   // per class info: the object id whose record carries it
+  std::unordered_map<std::string, int32_t> metadata_;     // metadata content -> that object id
+  std::unordered_map<std::string, ObjectIndex> strings_;  // text -> the first string object of it
+  bool hasPrevious_ = false;
+  ObjectIndex previous_ = 0;  // the object looked up last
 };
 
 }  // namespace

@@ -27,8 +27,8 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 TEST(NrbfWriter, RewritesMonoStreamsByteForByte) {
   // What mono wrote, read and written again: the same bytes, ids, order and record kinds included
   // (shared objects, metadata reuse, deferred objects, inline strings, null runs, every array
-  // kind, boxed primitives).
-  for (const auto* stream : {&testing::kMonoEveryKind, &testing::kMonoSharedDay}) {
+  // kind, boxed primitives, gaps in the ids).
+  for (const auto* stream : {&testing::kMonoEveryKind, &testing::kMonoSharedDay, &testing::kMonoIdGap}) {
     EXPECT_EQ(Hex(Write(Read(*stream))), Hex(*stream));
   }
 }
@@ -199,6 +199,28 @@ TEST(NrbfWriter, RoundTripsEveryPrimitiveType) {
   EXPECT_EQ(Write(back), Write(g));
 }
 
+TEST(NrbfWriter, SharesMetadataByContent) {
+  // Equal metadata in two ClassInfos: one class record, then ClassWithId. Metadata of one name
+  // that differ (no .NET writer makes these, but a stream can hold them): two class records.
+  const auto i32 = TypeInfo::Primitive(PrimitiveType::Int32);
+  Graph g;
+  const uint32_t x1 = g.addClassInfo({"C", "Lib", {{"x", i32}}, true});
+  const uint32_t x2 = g.addClassInfo({"C", "Lib", {{"x", i32}}, true});
+  const uint32_t y = g.addClassInfo({"C", "Lib", {{"y", i32}}, true});
+  const TypeInfo c = TypeInfo::Class("C", "Lib");
+  g.root = g.addClass(g.addClassInfo({"R", "Lib", {{"a", c}, {"b", c}, {"c", c}}, true}),
+                      {Value::Ref(g.addClass(x1, {Value::Int32(1)})), Value::Ref(g.addClass(x2, {Value::Int32(2)})),
+                       Value::Ref(g.addClass(y, {Value::Int32(3)}))});
+  const std::vector<uint8_t> bytes = Write(g);
+  const Graph back = Read(bytes);
+  ASSERT_EQ(back.classes.size(), 3u);  // R, C{x}, C{y}
+  const ClassObject& r = std::get<ClassObject>(back.objects[back.root].body);
+  EXPECT_EQ(back.classAt(r.values[0])->classInfo, back.classAt(r.values[1])->classInfo);
+  EXPECT_EQ(back.infoOf(*back.classAt(r.values[2])).members[0].name, "y");
+  EXPECT_EQ(back.classAt(r.values[2])->values[0], Value::Int32(3));
+  EXPECT_EQ(Write(back), bytes);
+}
+
 TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
   const auto oneMember = [](TypeInfo type, Value v) {
     Graph g;
@@ -223,15 +245,6 @@ TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
     Graph g = oneMember(i32, Value::Int32(1));
     std::get<ClassObject>(g.objects[0].body).values.push_back(Value::Int32(2));
     cases.push_back({"more values than members", std::move(g)});
-  }
-  {
-    Graph g;
-    const uint32_t a = g.addClassInfo({"C", "Lib", {{"x", i32}}, true});
-    const uint32_t b = g.addClassInfo({"C", "Lib", {{"y", i32}}, true});
-    const ObjectIndex second = g.addClass(b, {Value::Int32(0)});
-    g.root = g.addClass(g.addClassInfo({"R", "Lib", {{"p", TypeInfo::Class("C", "Lib")}, {"q", TypeInfo::Class("C", "Lib")}}, true}),
-                        {Value::Ref(g.addClass(a, {Value::Int32(0)})), Value::Ref(second)});
-    cases.push_back({"one class with two sets of members", std::move(g)});
   }
   {
     Graph g = StringRoot("x");
