@@ -13,3 +13,5 @@ cmake --build --preset bench -j "$(nproc)"
 # The stress benchmarks run a fixed number of steps; the minimum time applies to the whole
 # milestone run.
 build/bench/bin/quillmark-bench --benchmark_min_time=2 "$@"
+# Saving and loading the stored records.
+build/bench/bin/quillmark-bench-storage "$@"
