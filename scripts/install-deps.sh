@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          mono-mcs mono-runtime)
+          mono-mcs mono-runtime clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

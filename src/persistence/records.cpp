@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "persistence/nrbf/nrbf.h"
@@ -162,7 +163,8 @@ class GraphEncoder {
 
 class GraphDecoder {
  public:
-  GraphDecoder(const nrbf::Graph& graph, size_t budget) : g_(graph), budget_(budget) {}
+  GraphDecoder(const nrbf::Graph& graph, size_t budget)
+      : g_(graph), budget_(budget), memberIndex_(graph.classes.size()) {}
 
   struct Obj {
     const nrbf::ClassObject* c;
@@ -280,15 +282,23 @@ class GraphDecoder {
     }
   }
 
-  // The value of a member, or nullptr when the class has none of that name.
-  static const Value* Find(const Obj& o, std::string_view member) {
-    const Value* found = nullptr;
-    for (size_t i = 0; i < o.info->members.size(); ++i) {
-      if (o.info->members[i].name != member) continue;
-      if (found != nullptr) Fail(o, member, "the member appears twice");
-      found = &o.c->values[i];
+  // The value of a member, or nullptr when the class has none of that name. The members of a
+  // class are indexed by name once, so that a wide class shared by many references costs its
+  // width only once.
+  const Value* Find(const Obj& o, std::string_view member) const {
+    auto& index = memberIndex_[o.c->classInfo];
+    if (!index) {
+      index.emplace();
+      const auto& members = o.info->members;
+      for (size_t i = 0; i < members.size(); ++i) {
+        const auto [it, added] = index->try_emplace(members[i].name, i);
+        if (!added) it->second = kTwice;
+      }
     }
-    return found;
+    const auto it = index->find(member);
+    if (it == index->end()) return nullptr;
+    if (it->second == kTwice) Fail(o, member, "the member appears twice");
+    return &o.c->values[it->second];
   }
 
   Obj ClassAt(const Value& v, std::string_view expected, const Obj& owner, std::string_view member) const {
@@ -355,8 +365,11 @@ class GraphDecoder {
     return out;
   }
 
+  static constexpr size_t kTwice = std::numeric_limits<size_t>::max();
+
   const nrbf::Graph& g_;
   size_t budget_;  // array elements the record may still have
+  mutable std::vector<std::optional<std::unordered_map<std::string_view, size_t>>> memberIndex_;  // per class info
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -428,6 +429,28 @@ TEST(Records, SharedReferencesMayNotInflateARecord) {
   EXPECT_TRUE(small.bsts[2].days[1].shps == (std::vector<MCShp>(3, MCShp{1, 2, 3})));
   const std::string message = Message([&] { FromBinary(build(100)); });
   EXPECT_NE(message.find("shared references make the record larger than its stream may hold"), std::string::npos) << message;
+}
+
+TEST(Records, AWideClassSharedManyTimesReadsInLinearTime) {
+  // A shop class with 20000 members nobody knows, and one shop referenced 20000 times.
+  Graph g = nrbf::Read(ToBinary(MCV0{0, "M", 0, {{{{0, 0, 0, 0, 0, {{1, 2, 3}}, std::nullopt}}}}, 0}));
+  AddMember(g, "MCV0+Shp", {"pad0", TypeInfo::Primitive(nrbf::PrimitiveType::Boolean)}, [](Graph&) { return Value::Boolean(false); });
+  nrbf::ClassInfo& shp = g.classes[InfoNamed(g, "MCV0+Shp")];
+  nrbf::ClassObject& shop = ObjectAt(g, ObjectsOf(g, "MCV0+Shp")[0]);
+  for (int i = 1; i < 20000; ++i) {
+    shp.members.push_back({"pad" + std::to_string(i), TypeInfo::Primitive(nrbf::PrimitiveType::Boolean)});
+    shop.values.push_back(Value::Boolean(true));
+  }
+  const Value shps = MemberOf(g, ObjectsOf(g, "MCV0+Day")[0], "shps");
+  auto& a = std::get<nrbf::ArrayObject>(g.objects[shps.object].body);
+  a.elements.assign(20000, a.elements[0]);
+  a.lengths = {20000};
+  const std::vector<uint8_t> bytes = nrbf::Write(g);
+  const auto start = std::chrono::steady_clock::now();
+  const MCV0 read = FromBinaryAs<MCV0>(bytes);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(read.bsts.at(0).days.at(0).shps.size(), 20000u);
+  EXPECT_TRUE(read.bsts[0].days[0].shps[19999] == (MCShp{1, 2, 3}));
 }
 
 TEST(Records, NamesTheKindFoundWhenAnotherIsExpected) {

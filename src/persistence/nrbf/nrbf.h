@@ -19,7 +19,10 @@
 // The reader trusts nothing: every length and count is checked against the bytes that remain
 // before anything is sized from it, nesting is followed with an explicit stack, the arrays of a
 // stream hold at most kMaxElementsPerByte elements per byte of it (null runs cannot inflate a
-// small stream), and every defect is a FormatError naming what is wrong and where.
+// small stream), no room is reserved for values that have not been read, and every defect is a
+// FormatError naming what is wrong and where. Time is linear in the stream's length, and the
+// graph takes at most about a hundred bytes per byte of it (the worst case: members of a class
+// without member types, one byte of stream and one Member of graph each).
 #include <cstddef>
 #include <cstdint>
 #include <optional>

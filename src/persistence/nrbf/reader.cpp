@@ -351,9 +351,9 @@ class Reader {
 
   Started BeginClass(int32_t id, uint32_t classIndex, size_t at) {
     const size_t count = graph_.classes[classIndex].members.size();
-    ClassObject c{classIndex, {}};
-    c.values.reserve(std::min(count, Left()));
-    const ObjectIndex index = NewObject(Object{std::move(c), id, at});
+    // No room is reserved for the values: a wide class reused by many small nested records must
+    // not cost its width for each of them before their values are there.
+    const ObjectIndex index = NewObject(Object{ClassObject{classIndex, {}}, id, at});
     Register(id, index, at);
     metadata_[id] = classIndex;
     return {index, count};
@@ -416,7 +416,7 @@ class Reader {
              lengthAt);
       }
     }
-    a.elements.reserve(std::min(count, Left()));
+    a.elements.reserve(count);  // within the budget, so at most kMaxElementsPerByte per byte of input
     const ObjectIndex index = NewObject(Object{std::move(a), id, at});
     Register(id, index, at);
     if (!raw) return {index, count};
