@@ -1,6 +1,8 @@
 // quillmark-save: the real program on stored records in a temporary directory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/test_files.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,36 +18,13 @@
 namespace qm {
 namespace {
 
+using test::TempDir;
+
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() / ("qm_save_tool_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return path_ / name;
-  }
 
- private:
-  fs::path path_;
-};
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Result {
   int status = -1;
@@ -62,8 +41,8 @@ Result RunTool(const TempDir& dir, const std::vector<std::string>& args) {
   const int raw = std::system(command.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Read(out);
-  r.err = Read(err);
+  r.out = test::ReadFile(out);
+  r.err = test::ReadFile(err);
   return r;
 }
 
@@ -111,7 +90,7 @@ TEST(SaveTool, WriteDumpAndCheckEveryKind) {
 
     const Result written = RunTool(dir, {"write", kind, in.string(), bin.string()});
     ASSERT_EQ(written.status, 0) << written.err;
-    EXPECT_EQ(Read(bin), AsText(ToBinary(record)));
+    EXPECT_EQ(test::ReadFile(bin), AsText(ToBinary(record)));
 
     const Result dumped = RunTool(dir, {"dump", bin.string()});
     ASSERT_EQ(dumped.status, 0) << dumped.err;
@@ -205,7 +184,7 @@ TEST(SaveTool, WriteRefusesBadJsonAndLeavesTheOutputAlone) {
     const Result r = RunTool(dir, {"write", c.kind, in.string(), out.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, StartsWith("quillmark-save: " + in.string() + ": "));
-    EXPECT_EQ(Read(out), "previous");
+    EXPECT_EQ(test::ReadFile(out), "previous");
   }
 }
 

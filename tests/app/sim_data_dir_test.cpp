@@ -3,6 +3,8 @@
 // stops the run with a message naming the file.
 
 #include <gtest/gtest.h>
+
+#include "support/test_files.h"
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -21,33 +23,11 @@
 namespace qm {
 namespace {
 
+using test::TempDir;
+
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("quillmark-sim-data-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
 
- private:
-  fs::path path_;
-};
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct ToolRun {
   int status = -1;
@@ -63,8 +43,8 @@ ToolRun RunSim(const TempDir& scratch, const fs::path& dataDir, const fs::path& 
   const int raw = std::system(command.c_str());
   ToolRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = Read(out);
-  run.err = Read(err);
+  run.out = test::ReadFile(out);
+  run.err = test::ReadFile(err);
   return run;
 }
 
@@ -140,14 +120,14 @@ TEST(QuillmarkSimDataDir, ARecordOfAnUnknownVersionStopsTheRunNamingTheFile) {
   const StoredRecord record = future;
   ASSERT_TRUE(SaveGameHelper::Save(&record, SaveGameFormat::Binary, SaveGameContainer::File,
                                    "SavedMapCompletion_MAP_000_M0.bin"));
-  const std::string stored = Read(data / "SavedMapCompletion_MAP_000_M0.bin");
+  const std::string stored = test::ReadFile(data / "SavedMapCompletion_MAP_000_M0.bin");
 
   const ToolRun run = RunSim(scratch, data, kPlan);
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(run.out.empty()) << run.out;
   EXPECT_EQ(run.err, (data / "SavedMapCompletion_MAP_000_M0.bin").string() +
                          ": FATAL ERROR : MapCompletion Versionning NOT implemented for version N°3\n");
-  EXPECT_EQ(Read(data / "SavedMapCompletion_MAP_000_M0.bin"), stored);
+  EXPECT_EQ(test::ReadFile(data / "SavedMapCompletion_MAP_000_M0.bin"), stored);
   EXPECT_EQ(Files(data), std::set<std::string>{"SavedMapCompletion_MAP_000_M0.bin"});
 }
 

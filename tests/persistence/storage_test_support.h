@@ -1,4 +1,5 @@
 #pragma once
+#include "support/test_files.h"
 // Shared pieces of the storage tests: a temporary data directory, a captured log and sample
 // records of the three kinds.
 #include <unistd.h>
@@ -28,26 +29,7 @@ namespace storage_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("qm_storage_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = test::TempDir;
 
 inline std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
