@@ -368,6 +368,7 @@ void BM_Map000_Run(benchmark::State& state) {
     plan = LoadPlan(*planFile);
     // One untimed run counts the fixed steps of its days.
     InMemoryUserData userData;
+    userData.SelectMap(plan.entry, plan.map);
     SimRunner runner(Config(), plan, userData, [&steps](const std::string& line) {
       if (line.rfind("{\"event\":\"dayEnd\"", 0) != 0) return;
       const size_t at = line.find("\"steps\":");
@@ -381,6 +382,7 @@ void BM_Map000_Run(benchmark::State& state) {
   const GameConfig& config = Config();
   for (auto _ : state) {
     InMemoryUserData userData;
+    userData.SelectMap(plan.entry, plan.map);
     SimRunner runner(config, plan, userData, [](const std::string&) {});
     benchmark::DoNotOptimize(runner.Run());
   }

@@ -132,6 +132,7 @@ class DeterminismTest : public ::testing::Test {
 
   static std::vector<std::string> Play(const Plan& plan, SimRunOptions options = {}) {
     InMemoryUserData userData;
+    userData.SelectMap(plan.entry, plan.map);
     std::vector<std::string> lines;
     SimRunner runner(*config_, plan, userData, [&lines](const std::string& line) { lines.push_back(line); }, options);
     runner.Run();

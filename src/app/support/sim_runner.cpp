@@ -86,7 +86,6 @@ struct SimRunner::Impl {
     services.userData = &userData;
     engine.time.fixedStep = config.settings.FixedStep;
     engine.time.timeScale = config.settings.TimeScaleFor(options.daySpeed);
-    if (auto* mem = dynamic_cast<InMemoryUserData*>(&userData)) mem->SelectMap(entry->ID, milestone->MapID);
     Scene& scene = engine.CreateScene(milestone->SceneName);
     built = BuildMapScene(scene, sceneData, services);
     game = built.game;

@@ -20,7 +20,8 @@ struct SimRunOptions {
 };
 
 // Plays one milestone from a plan with the real day loop and writes what happens as JSON
-// lines. Bad input throws json::DataError; the result is the run's end ("won", "lost",
+// lines. The user data must already have the plan's entry and map selected, as the menus
+// leave them when a map starts. Bad input throws json::DataError; the result is the run's end ("won", "lost",
 // "left").
 class SimRunner {
  public:
