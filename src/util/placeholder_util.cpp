@@ -1,1 +1,0 @@
-namespace qm { void placeholder_util() {} }
