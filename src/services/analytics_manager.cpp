@@ -1,0 +1,25 @@
+#include "services/analytics_manager.h"
+
+#include "engine/core/log.h"
+
+namespace qm {
+
+void AnalyticsManager::Init() { DebugHelper::Log("(AnalyticsManager) Initialized", true); }
+
+void AnalyticsManager::LogTutorialStartEvent(const std::string& tutorialName) {
+  DebugHelper::Log("(AnalyticsManager) Tuto Start " + tutorialName);
+}
+
+void AnalyticsManager::LogTutorialStepCompleteEvent(int32_t stepIndex, const std::string& /*tutorialName*/) {
+  DebugHelper::Log("(AnalyticsManager) Tuto Step " + std::to_string(stepIndex));
+}
+
+void AnalyticsManager::LogTutorialCompleteEvent(const std::string& tutorialName) {
+  DebugHelper::Log("(AnalyticsManager) Tuto Complete " + tutorialName);
+}
+
+void AnalyticsManager::SetTrackingEnablement(bool isEnabled) {
+  if (!isEnabled) DebugHelper::Log("(AnalyticsManager) Tracking set to off");
+}
+
+}  // namespace qm

@@ -1,0 +1,53 @@
+#pragma once
+// The two process-wide registries filled once at start-up: the persistent service objects of
+// the global controllers, and the read-only configuration assets.
+#include "config/catalogue.h"
+#include "config/records.h"
+
+namespace qm {
+
+class SceneTransitionUIController;
+class SoundManager;
+class StoreManager;
+class LeaderboardManager;
+class AchievementManager;
+class NotificationManager;
+class AchievementsSO;
+
+// The service objects of the global controllers; filled by the loading screen. The registry
+// does not own them.
+class PersistenceManager {
+ public:
+  static inline SceneTransitionUIController* SceneTransition = nullptr;
+  static inline SoundManager* Sound = nullptr;
+  static inline StoreManager* Store = nullptr;
+  static inline LeaderboardManager* Leaderboards = nullptr;
+  static inline AchievementManager* Achievements = nullptr;
+  static inline NotificationManager* Notifications = nullptr;
+
+  static void Clear() {
+    SceneTransition = nullptr;
+    Sound = nullptr;
+    Store = nullptr;
+    Leaderboards = nullptr;
+    Achievements = nullptr;
+    Notifications = nullptr;
+  }
+};
+
+// The configuration assets, published once by the start-up code; not owned. The template,
+// sprite, audio, cutscene and sentence libraries join this registry with their own types.
+class ConfigAssetsManager {
+ public:
+  static inline const SettingsSO* Settings = nullptr;
+  static inline const MapEntryConfigLibrarySO* MapEntryConfigLibrary = nullptr;
+  static inline const AchievementsSO* Achievements = nullptr;
+
+  static void Clear() {
+    Settings = nullptr;
+    MapEntryConfigLibrary = nullptr;
+    Achievements = nullptr;
+  }
+};
+
+}  // namespace qm
