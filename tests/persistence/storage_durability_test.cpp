@@ -33,25 +33,12 @@ namespace fs = std::filesystem;
 
 constexpr SaveGameFormat kFormats[] = {SaveGameFormat::Binary, SaveGameFormat::JSON};
 
-class StorageDurability : public ::testing::Test {
+class StorageDurability : public storage_test::StorageTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(data_);
-    SaveGameHelper::SetDataDirectory(data_);
-    SaveGameHelper::SetPreferences(&preferences_);
-  }
-  void TearDown() override {
-    SaveGameHelper::SetWriteFaultForTests(nullptr);
-    SaveGameHelper::SetPreferences(nullptr);
-  }
+  StorageDurability() : StorageTest("prefs/preferences.txt") {}
   static void FailAt(std::string stage) {
     SaveGameHelper::SetWriteFaultForTests([stage](std::string_view s) { return s == stage; });
   }
-
-  TempDir dir_;
-  fs::path data_ = dir_.path() / "data";
-  Preferences preferences_{dir_.path() / "prefs" / "preferences.txt"};
-  LogCapture log_;
 };
 
 // The steps before the rename: the old file is untouched and the temporary one is removed.

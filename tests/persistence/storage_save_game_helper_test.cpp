@@ -42,28 +42,13 @@ bool IsBase64Text(std::string_view text) {
   return alphabet && !text.empty() && text.size() % 4 == 0 && text.size() - body.size() <= 2;
 }
 
-class StorageHelper : public ::testing::Test {
+class StorageHelper : public storage_test::StorageTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(data_);
-    SaveGameHelper::SetDataDirectory(data_);
-    SaveGameHelper::SetPreferences(&preferences_);
-  }
-  void TearDown() override {
-    SaveGameHelper::SetWriteFaultForTests(nullptr);
-    SaveGameHelper::SetPreferences(nullptr);
-  }
-
   // The stored record of the same kind as `like`, through Load<T>.
   template <class T>
   std::optional<T> LoadLike(const T&, SaveGameFormat f, SaveGameContainer c, std::string_view name) {
     return SaveGameHelper::Load<T>(f, c, name);
   }
-
-  TempDir dir_;
-  fs::path data_ = dir_.path() / "data";
-  Preferences preferences_{dir_.path() / "data" / "preferences.txt"};
-  LogCapture log_;
 };
 
 const std::vector<StoredRecord>& Samples() {

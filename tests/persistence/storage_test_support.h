@@ -1,5 +1,7 @@
 #pragma once
 #include "support/test_files.h"
+
+#include <gtest/gtest.h>
 // Shared pieces of the storage tests: a temporary data directory, a captured log and sample
 // records of the three kinds.
 #include <unistd.h>
@@ -16,7 +18,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/preferences.h"
 #include "persistence/records.h"
+#include "persistence/save_game_helper.h"
 
 namespace qm {
 
@@ -98,6 +102,28 @@ class LogCapture {
  private:
   int token_ = 0;
   std::vector<Line> lines_;
+};
+
+// A data directory for the storage helper and a preferences store, in a fresh temporary
+// directory; write faults are cleared after each test.
+class StorageTest : public ::testing::Test {
+ protected:
+  explicit StorageTest(const char* preferencesFile = "data/preferences.txt")
+      : preferences_(dir_.path() / preferencesFile) {}
+  void SetUp() override {
+    fs::create_directories(data_);
+    SaveGameHelper::SetDataDirectory(data_);
+    SaveGameHelper::SetPreferences(&preferences_);
+  }
+  void TearDown() override {
+    SaveGameHelper::SetWriteFaultForTests(nullptr);
+    SaveGameHelper::SetPreferences(nullptr);
+  }
+
+  TempDir dir_;
+  fs::path data_ = dir_.path() / "data";
+  Preferences preferences_;
+  LogCapture log_;
 };
 
 inline SavedGameDataV0 SampleData(int32_t manualIndex = 3) {
