@@ -29,7 +29,7 @@
 #include "simulation/emitter.h"
 #include "simulation/game_controller.h"
 #include "simulation/headless.h"
-#include "simulation/in_memory_user_data.h"
+#include "persistence/in_memory_user_data.h"
 #include "simulation/influencer.h"
 #include "simulation/scene_builder.h"
 #include "simulation/shop.h"

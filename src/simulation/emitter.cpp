@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/libraries.h"
 #include "engine/core/log.h"
 #include "simulation/data_helper.h"
 #include "simulation/date_time_helper.h"
@@ -22,7 +23,7 @@ void WalkerEmitterController::SetEmitterType(EmitterTypeEnum type) {
   const SettingsSO& settings = *services_->settings;
   _gaugeColor = settings.GetEmitterTypeFrequencyLineColor(type);
   _frequencyLineColor = _gaugeColor;
-  _numberSprite = "EmitterNumber_" + std::string(EnumName(type));
+  _numberSprite = std::string(SpriteLibrary::GetEmitterNumberSprite(type).value_or(""));
   _numberColor = settings.GetEmitterTypeColor(type);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/libraries.h"
 #include "simulation/walker.h"
 
 namespace qm {
@@ -29,7 +30,7 @@ void InfluencerController::OpenInfluencer(InfluencerTypeEnum type) {
     }
   }
   if (_currentInfluencerConfigIndex < 0) return;
-  _influencerIconSprite = "Influencer_" + std::string(EnumName(type));
+  _influencerIconSprite = std::string(SpriteLibrary::GetInfluencerIcon(type).value_or(""));
   _influencerIconVisible = true;
   for (size_t i = 0; i < _walkers.size(); ++i) _walkers[i]->ActivateInfluence(this);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/libraries.h"
 #include "engine/core/engine.h"
 #include "simulation/walker.h"
 
@@ -202,15 +203,6 @@ void ShopController::DisplaySelectionVisualizer(bool selected) {
 
 // ---- ShopPlaceHolderController ----
 
-namespace {
-std::string OccupancySpriteName(float rate) {
-  if (rate > 0.75f) return "Occupancy_High";
-  if (rate > 0.5f) return "Occupancy_MediumHigh";
-  if (rate > 0.25f) return "Occupancy_MediumLow";
-  return "Occupancy_Low";
-}
-}  // namespace
-
 void ShopPlaceHolderController::Awake() {
   // The stat elements float above the location; record where they rest.
   _statDataTextField.recordedPosition = {0.0f, 0.55f, 0.0f};
@@ -261,7 +253,7 @@ Sequence ShopPlaceHolderController::DoAnimateDisplayStatData(CapsuleToggleType t
   scaleIn(_refusedEmoticon, 0.45f);
   const double percent = std::nearbyint(static_cast<double>(Clamp01(occupancyRate)) * 100.0);
   _occupancyRateTextField.text = std::to_string(static_cast<int>(percent)) + "%";
-  _occupancySprite.sprite = OccupancySpriteName(occupancyRate);
+  _occupancySprite.sprite = SpriteLibrary::GetOccupancySprite(occupancyRate);
   _occupancyRateTextField.active = type == CapsuleToggleType::Occupancy;
   _occupancySprite.active = type == CapsuleToggleType::Occupancy;
   scaleIn(_occupancyRateTextField, 1.0f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/libraries.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "simulation/data_helper.h"
@@ -17,8 +18,8 @@ namespace qm {
 
 std::string_view EmotionController::SpriteName(EmotionEnum emotion) {
   switch (emotion) {
-    case EmotionEnum::Crowded: return "Emotion_Full_Crowded";
-    case EmotionEnum::Visited: return "Emotion_Full_Visited";
+    case EmotionEnum::Crowded: return SpriteLibrary::kEmotionFullCrowded;
+    case EmotionEnum::Visited: return SpriteLibrary::kEmotionFullVisited;
     default: return {};
   }
 }

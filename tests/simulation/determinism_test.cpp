@@ -20,7 +20,7 @@
 #include "config/plan.h"
 #include "engine/core/log.h"
 #include "simulation/fixture.h"
-#include "simulation/in_memory_user_data.h"
+#include "persistence/in_memory_user_data.h"
 
 namespace qm {
 namespace {

@@ -18,7 +18,7 @@
 #include "simulation/emitter.h"
 #include "simulation/game_controller.h"
 #include "simulation/headless.h"
-#include "simulation/in_memory_user_data.h"
+#include "persistence/in_memory_user_data.h"
 #include "simulation/influencer.h"
 #include "simulation/interfaces.h"
 #include "simulation/path.h"

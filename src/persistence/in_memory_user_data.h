@@ -1,18 +1,17 @@
 #pragma once
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "persistence/completion.h"
 #include "simulation/interfaces.h"
 
 namespace qm {
 
-// A user data facade that keeps the session and the best runs in memory only: the same
-// rules as the stored one (history, best per day with ties kept, maximum total money),
-// without files.
+// A user data facade that keeps the session and the completions in memory only: the same
+// records and rules as the stored facade, without files.
 class InMemoryUserData : public IUserData {
  public:
   void SelectMap(std::string entryID, MapID mapID) {
@@ -36,25 +35,11 @@ class InMemoryUserData : public IUserData {
   int saveCount = 0;  // how many times a record would have been written
 
  private:
-  struct Completion {
-    std::vector<std::shared_ptr<const BestPerDay>> bests;  // null: no best for that day count
-    int64_t maxTotalMoney = 0;
-  };
-  using Key = std::pair<std::string, MapID>;
-  struct KeyLess {
-    bool operator()(const Key& a, const Key& b) const {
-      if (a.first != b.first) return a.first < b.first;
-      if (a.second.IdText() != b.second.IdText()) return a.second.IdText() < b.second.IdText();
-      return ToInt(a.second.Milestone) < ToInt(b.second.Milestone);
-    }
-  };
-  const Completion* Find(const std::string& entryID, const MapID& mapID) const;
-
   std::optional<std::string> selectedEntry_;
   std::optional<MapID> selectedMap_;
   std::unique_ptr<MapModel> lastPlayed_;
   bool hasQuitWhilePlaying_ = false;
-  std::map<Key, Completion, KeyLess> completions_;
+  GameCompletion completions_;
 };
 
 }  // namespace qm

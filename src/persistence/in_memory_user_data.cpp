@@ -1,6 +1,4 @@
-#include "simulation/in_memory_user_data.h"
-
-#include <algorithm>
+#include "persistence/in_memory_user_data.h"
 
 #include "engine/core/log.h"
 
@@ -38,23 +36,15 @@ void InMemoryUserData::UpdateLastReloadedDayIndex(int32_t dayIndex) {
   ++saveCount;
 }
 
-const InMemoryUserData::Completion* InMemoryUserData::Find(const std::string& entryID, const MapID& mapID) const {
-  auto it = completions_.find(Key(entryID, mapID));
-  return it == completions_.end() ? nullptr : &it->second;
-}
-
 int64_t InMemoryUserData::GetMapMaxTotalMoney(const std::string& entryID, const MapID& mapID) const {
-  const Completion* c = Find(entryID, mapID);
-  return c != nullptr ? c->maxTotalMoney : 0;
+  const MapCompletion* c = completions_.GetMapCompletion(entryID, mapID);
+  return c != nullptr ? c->MaxTotalMoney() : 0;
 }
 
 int64_t InMemoryUserData::GetMapBestTotalMoneyAtIndex(const std::string& entryID, const MapID& mapID,
                                                       int32_t index) const {
-  const Completion* c = Find(entryID, mapID);
-  if (c == nullptr || index < 0 || static_cast<size_t>(index) >= c->bests.size()) return 0;
-  const auto& best = c->bests[static_cast<size_t>(index)];
-  if (!best || static_cast<size_t>(index) >= best->SavedMapDays().size()) return 0;
-  return best->SavedMapDays()[static_cast<size_t>(index)]->CurrentTotalMoney;
+  const MapCompletion* c = completions_.GetMapCompletion(entryID, mapID);
+  return c != nullptr ? c->GetBestTotalMoneyAtIndex(index) : 0;
 }
 
 void InMemoryUserData::UpdateSavedGame(const std::string& entryID, const MapID& mapID, MapDay pastDay,
@@ -74,27 +64,8 @@ void InMemoryUserData::UpdateSavedGame(const std::string& entryID, const MapID& 
   }
   ++saveCount;
 
-  std::vector<MapDay> run = lastPlayed_ ? lastPlayed_->Days() : std::vector<MapDay>{};
-  if (isEndOfGame) run.push_back(pastDay);
-  if (run.empty()) return;
-  Completion& c = completions_[Key(entryID, mapID)];
-  const size_t k = run.size() - 1;
-  if (k < c.bests.size()) {
-    const auto& best = c.bests[k];
-    if (best && k < best->SavedMapDays().size() &&
-        best->SavedMapDays()[k]->CurrentTotalMoney >= run[k]->CurrentTotalMoney) {
-      return;  // ties keep the older best
-    }
-  } else {
-    c.bests.resize(k + 1);
-  }
-  c.bests[k] = std::make_shared<const BestPerDay>(run);
-  c.maxTotalMoney = 0;
-  for (const auto& best : c.bests) {
-    if (!best) continue;
-    for (const MapDay& d : best->SavedMapDays()) c.maxTotalMoney = std::max(c.maxTotalMoney, d->CurrentTotalMoney);
-  }
-  ++saveCount;
+  std::vector<MapDay> days = lastPlayed_ ? lastPlayed_->Days() : std::vector<MapDay>{};
+  if (completions_.UpdateMapCompletion(entryID, mapID, pastDay, std::move(days), isEndOfGame)) ++saveCount;
 }
 
 }  // namespace qm
