@@ -15,3 +15,5 @@ cmake --build --preset bench -j "$(nproc)"
 build/bench/bin/quillmark-bench --benchmark_min_time=2 "$@"
 # Saving and loading the stored records.
 build/bench/bin/quillmark-bench-storage "$@"
+# A busy frame: the DrawList build and its submission to the software renderer, offscreen.
+build/bench/bin/quillmark-bench-frame "$@"

@@ -443,6 +443,12 @@ void UserDataManager::UpdateIsTransitioningToMapEntrySceneFromMotMMenu(bool from
   session_.IsTransitioningToMapEntrySceneFromMotMMenu = fromMapOfTheMoment;
 }
 
+void UserDataManager::RestoreSelection(const GameSession& from) {
+  session_.SelectedMapEntryID = from.SelectedMapEntryID;
+  session_.SelectedMapID = from.SelectedMapID;
+  session_.IsTransitioningToMapEntrySceneFromMotMMenu = from.IsTransitioningToMapEntrySceneFromMotMMenu;
+}
+
 // ---- Game data ----
 
 void UserDataManager::UpdateGameData_HasSeenIntro() {

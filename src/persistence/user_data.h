@@ -115,6 +115,8 @@ class UserDataManager : public IUserData {
   void UpdateSelectedMapEntryID(const std::string& mapEntryID);
   void UpdateSelectedMapID(const MapID& mapID);
   void UpdateIsTransitioningToMapEntrySceneFromMotMMenu(bool fromMapOfTheMoment);
+  // Takes over the in-memory selection of another session (after the records were read again).
+  void RestoreSelection(const GameSession& from);
 
   // ---- Game data ----
   bool GameData_HasSeenIntro() const { return data_.HasSeenIntro; }

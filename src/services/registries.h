@@ -13,6 +13,11 @@ class LeaderboardManager;
 class AchievementManager;
 class NotificationManager;
 class AchievementsSO;
+class TemplateLibrary;
+class SpriteLibrary;
+struct AudioLibrary;
+class CutsceneLibrary;
+class SentenceLibrary;
 
 // The service objects of the global controllers; filled by the loading screen. The registry
 // does not own them.
@@ -35,17 +40,26 @@ class PersistenceManager {
   }
 };
 
-// The configuration assets, published once by the start-up code; not owned. The template,
-// sprite, audio, cutscene and sentence libraries join this registry with their own types.
+// The configuration assets, published once by the start-up code; not owned.
 class ConfigAssetsManager {
  public:
   static inline const SettingsSO* Settings = nullptr;
   static inline const MapEntryConfigLibrarySO* MapEntryConfigLibrary = nullptr;
+  static inline const TemplateLibrary* Templates = nullptr;
+  static inline const SpriteLibrary* Sprites = nullptr;
+  static inline AudioLibrary* Audio = nullptr;
+  static inline CutsceneLibrary* Cutscenes = nullptr;
+  static inline SentenceLibrary* Sentences = nullptr;
   static inline const AchievementsSO* Achievements = nullptr;
 
   static void Clear() {
     Settings = nullptr;
     MapEntryConfigLibrary = nullptr;
+    Templates = nullptr;
+    Sprites = nullptr;
+    Audio = nullptr;
+    Cutscenes = nullptr;
+    Sentences = nullptr;
     Achievements = nullptr;
   }
 };

@@ -114,6 +114,13 @@ class SceneObject {
     }
     return nullptr;
   }
+  // Calls `f` with every live component of type T, in the order they were added.
+  template <class T, class F>
+  void ForEachComponent(F&& f) const {
+    for (auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) f(*t);
+    }
+  }
   template <class T>
   T* GetInChildren() const {
     if (auto* t = Get<T>()) return t;

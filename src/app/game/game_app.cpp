@@ -1,0 +1,267 @@
+#include "app/game/game_app.h"
+
+#include <cmath>
+
+#include "app/game/scenes.h"
+#include "engine/core/input_controls_helper.h"
+#include "engine/core/log.h"
+#include "persistence/save_game_helper.h"
+#include "persistence/user_data.h"
+#include "presentation/audio_library.h"
+#include "presentation/sound_manager.h"
+#include "presentation/sprites.h"
+#include "services/registries.h"
+#include "services/scene_transition.h"
+#include "services/service_holder.h"
+#include "services/startup.h"
+
+namespace qm {
+
+namespace {
+
+// Three dots that rise in turn while the game loads.
+class LoadingDots : public Component {
+ public:
+  void Awake() override { WantUpdate(); }
+  void Update() override { phase_ = static_cast<float>(engine().time.unscaledTime); }
+  float phase() const { return phase_; }
+
+ private:
+  float phase_ = 0.0f;
+};
+
+// Every map the catalogue can lead to (regular entries and the calendar's Maps of the Moment)
+// with the entry it belongs to, by scene name.
+std::map<std::string, std::pair<const MapEntryConfigSO*, const MapConfigSO*>> CatalogueScenes(
+    const MapEntryConfigLibrarySO& catalogue) {
+  std::map<std::string, std::pair<const MapEntryConfigSO*, const MapConfigSO*>> scenes;
+  auto addEntry = [&scenes](const MapEntryConfigSO* entry) {
+    if (entry == nullptr) return;
+    for (const auto& map : entry->MilestonedMaps) {
+      if (map != nullptr) scenes.try_emplace(map->SceneName, entry, map.get());
+    }
+  };
+  for (const auto& entry : catalogue._mapEntryConfigs) addEntry(entry.get());
+  for (const auto& item : catalogue.MotMCalendar) {
+    const MapOfTheMomentConfigSO* motm = item.MapOfTheMomentConfig();
+    if (motm != nullptr && motm->MapConfig != nullptr) {
+      scenes.try_emplace(motm->MapConfig->SceneName, catalogue.GetMapEntry(motm->EntryID), motm->MapConfig.get());
+    }
+  }
+  return scenes;
+}
+
+}  // namespace
+
+GameApp::GameApp(GameOptions options, PlatformHooks platform)
+    : options_(std::move(options)), platform_(std::move(platform)) {
+  const auto& assets = options_.assetsDir;
+  config_ = LoadGameConfig(assets);
+  sentences_ = std::make_unique<SentenceLibrary>(LoadSentences(assets / "sentences.json"));
+  cutscenes_ = std::make_unique<CutsceneLibrary>(LoadCutscenes(assets / "cutscenes.json"));
+  audio_ = LoadAudioAssets(assets / "audio.json").library;
+  input_ = InputMap(LoadInputBindings(assets / "input.json"));
+  // Every map of the catalogue is read and checked now, so a broken map stops the start.
+  for (const auto& [sceneName, entryAndMap] : CatalogueScenes(config_.catalogue)) {
+    maps_.emplace(sceneName, MapScene{LoadCheckedMapScene(config_, sceneName), entryAndMap.first, entryAndMap.second});
+  }
+
+  std::filesystem::create_directories(options_.dataDir);
+  SaveGameHelper::SetDataDirectory(options_.dataDir);
+  preferences_ = platform_.preferences;
+  if (preferences_ == nullptr) {
+    ownPreferences_ = std::make_unique<Preferences>(options_.dataDir / kPreferencesFile);
+    preferences_ = ownPreferences_.get();
+  }
+  SaveGameHelper::SetPreferences(preferences_);
+  localisation_ = std::make_unique<Localisation>(Localisation::LoadDirectory(assets / "lang"), *preferences_);
+  crashReporter_ = std::make_unique<CrashReporter>(options_.logToFile);
+
+  RegisterSpriteDrawings(drawables_);
+  render_ = std::make_unique<RenderSystem>(drawables_, platform_.textMeasure);
+  if (platform_.viewport) render_->settings.viewport = platform_.viewport();
+
+  if (platform_.audio == nullptr) throw std::invalid_argument("GameApp needs an audio backend");
+  leaderboards_ = std::make_unique<LeaderboardManager>(store_);
+  achievementManager_ = std::make_unique<AchievementManager>(store_);
+  store_.QuitApplication = platform_.quit;
+  sound_ = std::make_unique<SoundManager>(engine_, *platform_.audio, audio_, *preferences_);
+  sound_->LoadPreferences();
+  userData_ = std::make_unique<UserDataManager>(config_.catalogue, config_.settings);
+
+  RegisterScenes();
+}
+
+GameApp::~GameApp() {
+  Shutdown();
+  InputControlsHelper::Init(nullptr);
+  PersistenceManager::Clear();
+  ConfigAssetsManager::Clear();
+  SaveGameHelper::SetPreferences(nullptr);
+}
+
+void GameApp::Start() { engine_.LoadScene(kLoadingSceneName); }
+
+void GameApp::HandleAppEvents(const AppEvents& events) {
+  if (events.resized && platform_.viewport) render_->settings.viewport = platform_.viewport();
+  if (events.paused && !paused_) {
+    paused_ = true;
+    if (userData_->IsInitialized()) sessionBeforePause_ = Main::OnApplicationPause(*userData_);
+  }
+  if (events.resumed && paused_) {
+    paused_ = false;
+    if (!startupError_ && sessionBeforePause_) Main::OnApplicationResume(*userData_, *sessionBeforePause_);
+    sessionBeforePause_.reset();
+  }
+  if (events.quitRequested) {
+    Shutdown();
+    if (platform_.quit) platform_.quit();
+  }
+}
+
+void GameApp::Shutdown() {
+  if (std::exchange(shutDown_, true)) return;
+  Main::OnApplicationQuit(*userData_);
+  preferences_->Flush();
+}
+
+std::string GameApp::ActiveSceneName() const {
+  return engine_.activeScene() != nullptr ? engine_.activeScene()->name() : std::string();
+}
+
+// ---- Scenes ------------------------------------------------------------------------------------
+
+void GameApp::RegisterScenes() {
+  engine_.RegisterSceneBuilder(std::string(kLoadingSceneName), [this](Scene& scene) { BuildLoadingScene(scene); });
+  engine_.RegisterSceneBuilder(std::string(LoadingScreen::kGlobalSceneName),
+                               [this](Scene& scene) { BuildGlobalScene(scene); });
+
+  SceneContext context;
+  context.render = &render_->settings;
+  context.sound = sound_.get();
+  context.userData = userData_.get();
+  context.pointer = &pointer_;
+  context.translate = [this](std::string_view key) { return localisation_->Translate(key); };
+
+  auto placeholder = [this, context](std::string name, PlaceholderScene description) {
+    engine_.RegisterSceneBuilder(name, [context, description](Scene& scene) {
+      BuildPlaceholderScene(scene, context, description);
+    });
+  };
+  const std::string tutorialScene = "MAP_TUTO";
+  placeholder("Intro", PlaceholderScene{"Intro", localisation_->Translate("placeholder/intro"), tutorialScene, "",
+                                        "music_a", [this] { userData_->UpdateGameData_HasSeenIntro(); }});
+  placeholder("MenuScene", PlaceholderScene{"MenuScene", localisation_->Translate("placeholder/menu"),
+                                            "MapEntryScene", "", audio_.MenuMusic, nullptr});
+  placeholder("MapEntryScene", PlaceholderScene{"MapEntryScene", localisation_->Translate("placeholder/map_entry"),
+                                                "", "MenuScene", "", nullptr});
+  placeholder("LanguageSelectionScene",
+              PlaceholderScene{"LanguageSelectionScene", "", "", "MenuScene", "", nullptr});
+  placeholder("Credits", PlaceholderScene{"Credits", "", "", "MenuScene", "", nullptr});
+
+  for (const auto& [sceneName, mapScene] : maps_) {
+    const MapSceneData* map = &mapScene.data;
+    const MapConfigSO* mapConfig = mapScene.map;
+    std::string music = mapScene.entry != nullptr ? mapScene.entry->Music.value_or(std::string()) : std::string();
+    if (mapConfig->OverrideMusic) music = *mapConfig->OverrideMusic;
+    engine_.RegisterSceneBuilder(sceneName, [context, map, mapConfig, music](Scene& scene) {
+      BuildMapPreviewScene(scene, context, *map, mapConfig, music);
+    });
+  }
+}
+
+void GameApp::BuildGlobalScene(Scene& scene) {
+  SceneObject& controllers = scene.CreateObject(std::string(LoadingScreen::kGlobalControllersName));
+  controllers.Add<SceneTransitionUIController>();
+  controllers.Add<ServiceHolder<SoundManager>>(*sound_);
+  controllers.Add<ServiceHolder<StoreManager>>(store_);
+  controllers.Add<ServiceHolder<LeaderboardManager>>(*leaderboards_);
+  controllers.Add<ServiceHolder<AchievementManager>>(*achievementManager_);
+  controllers.Add<ServiceHolder<NotificationManager>>(notifications_);
+
+  // The on-screen debug text, drawn over everything when it has something to say.
+  SceneObject& monitorObject = scene.CreateObject("Debug Monitor");
+  auto& monitor = monitorObject.Add<ShapeRenderer>();
+  monitor.space = RenderSpace::Canvas;
+  monitor.sortingOrder = SceneTransitionUIController::kSortingOrder + 1;
+  const DebugMonitor* debug = &debugMonitor_;
+  monitor.draw = [debug](DrawList& list, const ShapeRenderer&, const RenderContext&) {
+    if (debug->Text().empty()) return;
+    TextStyle style;
+    style.size = 22.0f;
+    style.color = screen_colours::kAccent;
+    list.Text(debug->Position, debug->Text(), style);
+  };
+}
+
+void GameApp::BuildLoadingScene(Scene& scene) {
+  const RenderSettings& settings = render_->settings;
+  AddCanvasBackground(scene, settings, screen_colours::kNightTop, screen_colours::kNightBottom);
+
+  SceneObject& mainObject = scene.CreateObject("Main");
+  mainObject.SetActive(false);
+  Main& main = mainObject.Add<Main>();
+  main._settingsSO = &config_.settings;
+  main._mapEntryConfigLibrarySO = &config_.catalogue;
+  main._templateLibrarySO = &templates_;
+  main._spriteLibrarySO = &sprites_;
+  main._audioSO = &audio_;
+  main._cutsceneLibrarySO = cutscenes_.get();
+  main._sentenceLibrarySO = sentences_.get();
+  main._achievementsSO = &achievements_;
+  main.userData = userData_.get();
+  main.application.version = options_.version;
+  main.application.platform = options_.platform;
+  main.application.screenSize = platform_.viewport;
+  main.application.languageCode = [this] { return localisation_->CurrentLanguage(); };
+  main.application.setTargetFrameRate = platform_.setTargetFrameRate;
+  mainObject.SetActive(true);
+
+  AddCanvasLabel(scene, nullptr, "Title", "Quillmark", 120.0f, screen_colours::kInk, {0.5f, 0.40f}, {}, settings)
+      .style.bold = true;
+
+  // The loading dots under the title.
+  SceneObject& dotsObject = scene.CreateObject("Loading Dots");
+  dotsObject.Add<CanvasAnchor>(settings, Vec2{0.5f, 0.54f}, Vec2{});
+  LoadingDots& dots = dotsObject.Add<LoadingDots>();
+  auto& dotsRenderer = dotsObject.Add<ShapeRenderer>();
+  dotsRenderer.space = RenderSpace::Canvas;
+  const LoadingDots* dotsState = &dots;
+  dotsRenderer.draw = [dotsState](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
+    for (int i = 0; i < 3; ++i) {
+      const float t = dotsState->phase() * 3.0f - static_cast<float>(i) * 0.6f;
+      const float lift = std::max(0.0f, std::sin(t)) * 14.0f;
+      Color c = screen_colours::kAccent;
+      c.a *= self.color.a;
+      list.FillCircle(Vec2{(static_cast<float>(i) - 1.0f) * 36.0f, -lift}, 10.0f, c);
+    }
+  };
+
+  TextRenderer& loadingText = AddCanvasLabel(scene, nullptr, "Loading Text", localisation_->Translate("loading/text"),
+                                             36.0f, screen_colours::kMutedInk, {0.5f, 0.62f}, {}, settings);
+  TextRenderer& invite = AddCanvasLabel(scene, nullptr, "Engagement Invite", localisation_->Translate("loading/invite"),
+                                        30.0f, screen_colours::kMutedInk, {0.5f, 1.0f}, {0.0f, -80.0f}, settings);
+  TextRenderer& errorText = AddCanvasLabel(scene, nullptr, "Error Text", "", 30.0f, screen_colours::kError, {0.5f, 0.66f},
+                                           {}, settings);
+  errorText.object().SetActive(false);
+
+  SceneObject& screenObject = scene.CreateObject("LoadingScreen");
+  screenObject.SetActive(false);
+  LoadingScreen& screen = screenObject.Add<LoadingScreen>();
+  screen._loadingText = &loadingText;
+  screen._engagementInvite = &invite.object();
+  screen._errorText = &errorText;
+  screen.main = &main;
+  screen.userData = userData_.get();
+  screen.inputPlayer = &input_;
+  screen.onStartupFailed = [this, &dotsObject, &loadingText](const std::string& file, const std::string& problem) {
+    dotsObject.SetActive(false);
+    loadingText.object().SetActive(true);
+    loadingText.text = localisation_->Translate("loading/error");
+    loadingText.color = screen_colours::kInk;
+    startupError_ = file + ": " + problem;
+  };
+  screenObject.SetActive(true);
+}
+
+}  // namespace qm

@@ -1,0 +1,136 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/libraries.h"
+#include "config/loaders.h"
+#include "engine/core/audio.h"
+#include "engine/core/draw.h"
+#include "engine/core/engine.h"
+#include "engine/core/input_map.h"
+#include "engine/core/localisation.h"
+#include "engine/core/pointer.h"
+#include "engine/core/preferences.h"
+#include "engine/core/render.h"
+#include "engine/core/template.h"
+#include "persistence/user_data.h"
+#include "presentation/audio.h"
+#include "services/achievement_manager.h"
+#include "services/crash_reporter.h"
+#include "services/debug_monitor.h"
+#include "services/leaderboard_manager.h"
+#include "services/notification_manager.h"
+#include "services/store_manager.h"
+
+namespace qm {
+
+class SoundManager;
+class LoadingScreen;
+
+// Where the game's files are and what the platform tells it.
+struct GameOptions {
+  std::filesystem::path assetsDir;
+  std::filesystem::path dataDir;
+  std::string version;
+  std::string platform;
+  bool logToFile = true;
+};
+
+// What the game asks of the platform.
+struct PlatformHooks {
+  IAudio* audio = nullptr;                      // required
+  Preferences* preferences = nullptr;           // the platform's store; by default one in the data directory
+  const ITextMeasure* textMeasure = nullptr;    // optional
+  std::function<Viewport()> viewport;           // the window's pixel size
+  std::function<void(int32_t)> setTargetFrameRate;
+  std::function<void()> quit;                   // ends the frame loop
+};
+
+// The whole game without its platform: configuration, services, scenes and start-up. The
+// program around it feeds input, runs the frames and presents what RenderSystem builds.
+class GameApp {
+ public:
+  static constexpr std::string_view kLoadingSceneName = "LoadingScene";
+  // The preferences file of the data directory.
+  static constexpr std::string_view kPreferencesFile = "preferences.json";
+
+  // Loads and checks every authored file; throws json::DataError (naming the file) when one is
+  // wrong.
+  GameApp(GameOptions options, PlatformHooks platform);
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  Engine& engine() { return engine_; }
+  RenderSystem& renderer() { return *render_; }
+  InputMap& input() { return input_; }
+  PointerState& pointer() { return pointer_; }
+  Preferences& preferences() { return *preferences_; }
+  Localisation& localisation() { return *localisation_; }
+  const GameConfig& config() const { return config_; }
+  const DrawableRegistry& drawables() const { return drawables_; }
+  SoundManager& sound() { return *sound_; }
+  UserDataManager& userData() { return *userData_; }
+
+  // Opens the loading scene; the start-up runs from there.
+  void Start();
+  // Pause, resume and quit of the application, and window changes.
+  void HandleAppEvents(const AppEvents& events);
+  // Shuts the user data and storage down (once), as when the application quits.
+  void Shutdown();
+
+  // The content scene shown now: the active scene's name.
+  std::string ActiveSceneName() const;
+  // Set when the start-up could not complete; the screen then explains why.
+  const std::optional<std::string>& StartupError() const { return startupError_; }
+
+ private:
+  void RegisterScenes();
+  void BuildLoadingScene(Scene& scene);
+  void BuildGlobalScene(Scene& scene);
+
+  GameOptions options_;
+  PlatformHooks platform_;
+  GameConfig config_;
+  TemplateLibrary templates_;
+  SpriteLibrary sprites_;
+  AudioLibrary audio_;
+  std::unique_ptr<SentenceLibrary> sentences_;
+  std::unique_ptr<CutsceneLibrary> cutscenes_;
+  AchievementsSO achievements_;
+  DrawableRegistry drawables_;
+  std::unique_ptr<Preferences> ownPreferences_;
+  Preferences* preferences_ = nullptr;
+  std::unique_ptr<Localisation> localisation_;
+  std::unique_ptr<CrashReporter> crashReporter_;
+  DebugMonitor debugMonitor_;
+
+  Engine engine_;
+  std::unique_ptr<RenderSystem> render_;
+  InputMap input_;
+  PointerState pointer_;
+
+  StoreManager store_;
+  std::unique_ptr<LeaderboardManager> leaderboards_;
+  std::unique_ptr<AchievementManager> achievementManager_;
+  NotificationManager notifications_;
+  std::unique_ptr<SoundManager> sound_;
+  std::unique_ptr<UserDataManager> userData_;
+
+  struct MapScene {
+    MapSceneData data;
+    const MapEntryConfigSO* entry;
+    const MapConfigSO* map;
+  };
+  std::map<std::string, MapScene> maps_;
+  std::optional<std::string> startupError_;
+  bool shutDown_ = false;
+  bool paused_ = false;
+  std::optional<GameSession> sessionBeforePause_;
+};
+
+}  // namespace qm

@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "config/map_scene.h"
+#include "config/records.h"
+#include "engine/core/pointer.h"
+#include "engine/core/render.h"
+#include "engine/core/scene.h"
+
+namespace qm {
+
+class SoundManager;
+class UserDataManager;
+
+// The palette of the screens around the map.
+namespace screen_colours {
+inline constexpr Color kNightTop{0.07f, 0.09f, 0.16f, 1.0f};
+inline constexpr Color kNightBottom{0.14f, 0.12f, 0.24f, 1.0f};
+inline constexpr Color kInk{0.95f, 0.93f, 0.88f, 1.0f};
+inline constexpr Color kMutedInk{0.70f, 0.72f, 0.80f, 1.0f};
+inline constexpr Color kAccent{0.98f, 0.72f, 0.33f, 1.0f};
+inline constexpr Color kError{0.96f, 0.42f, 0.38f, 1.0f};
+inline constexpr Color kRoad{0.30f, 0.33f, 0.42f, 1.0f};
+inline constexpr Color kRoadEdge{0.20f, 0.22f, 0.30f, 1.0f};
+inline constexpr Color kGround{0.11f, 0.14f, 0.19f, 1.0f};
+}  // namespace screen_colours
+
+// Keeps a canvas object at a point of the canvas given as fractions of its size plus an
+// offset in canvas units, whatever the window's shape.
+class CanvasAnchor : public Component {
+ public:
+  CanvasAnchor(const RenderSettings& settings, Vec2 anchor, Vec2 offset)
+      : settings_(&settings), anchor_(anchor), offset_(offset) {}
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Place();
+  const RenderSettings* settings_;
+  Vec2 anchor_;
+  Vec2 offset_;
+};
+
+// What the scene builders share.
+struct SceneContext {
+  RenderSettings* render = nullptr;
+  SoundManager* sound = nullptr;
+  UserDataManager* userData = nullptr;
+  const PointerState* pointer = nullptr;
+  std::function<std::string(std::string_view)> translate;
+};
+
+// A full-canvas vertical gradient behind everything of the scene.
+void AddCanvasBackground(Scene& scene, const RenderSettings& settings, Color top, Color bottom);
+// A label anchored on the canvas.
+TextRenderer& AddCanvasLabel(Scene& scene, SceneObject* parent, std::string name, std::string text, float size,
+                             Color color, Vec2 anchor, Vec2 offset, const RenderSettings& settings,
+                             TextAlign align = TextAlign::Center);
+
+// Until the menus and the map interface exist, the content scenes are simple screens that say
+// which scene they are; submit moves on to `next` and cancel goes back to `back` (empty: none).
+struct PlaceholderScene {
+  std::string title;
+  std::string subtitle;
+  std::string next;
+  std::string back;
+  std::string music;  // clip crossfaded in when the scene starts; empty keeps the current music
+  std::function<void()> onNext;
+};
+void BuildPlaceholderScene(Scene& scene, const SceneContext& context, PlaceholderScene description);
+
+// A map scene's picture: its roads, shop and influencer locations and walker emitters, framed
+// by the camera, with the scene's name over it.
+void BuildMapPreviewScene(Scene& scene, const SceneContext& context, const MapSceneData& data,
+                          const MapConfigSO* map, std::string music);
+
+}  // namespace qm

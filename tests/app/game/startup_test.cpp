@@ -1,0 +1,202 @@
+// The start-up of the whole game without a platform: the loading screen, the global services,
+// the first-scene choice and the error screen, through the real scenes, services and storage.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/game/game_app.h"
+#include "app/support/sim_runner.h"
+#include "config/plan.h"
+#include "persistence/records.h"
+#include "persistence/save_game_helper.h"
+#include "persistence/user_data.h"
+#include "presentation/fake_audio.h"
+#include "services/log_capture.h"
+#include "services/registries.h"
+#include "services/scene_transition.h"
+#include "services/startup.h"
+#include "support/test_files.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Game {
+  explicit Game(const fs::path& dataDir) {
+    GameOptions options;
+    options.assetsDir = QM_DEFAULT_ASSETS_DIR;
+    options.dataDir = dataDir;
+    options.version = "test";
+    options.platform = "Linux";
+    options.logToFile = false;
+    PlatformHooks platform;
+    platform.audio = &audio;
+    platform.viewport = [] { return Viewport{1280, 720}; };
+    platform.quit = [this] { quit = true; };
+    app = std::make_unique<GameApp>(options, platform);
+    app->Start();
+  }
+  // Runs frames until `done` holds or `seconds` have passed; false on timeout.
+  bool RunUntil(const std::function<bool()>& done, double seconds) {
+    for (double t = 0.0; t < seconds; t += kFrame) {
+      if (done()) return true;
+      app->engine().Frame(static_cast<float>(kFrame));
+      time += kFrame;
+    }
+    return done();
+  }
+  std::string Scene() const { return app->ActiveSceneName(); }
+
+  test::FakeAudio audio;
+  std::unique_ptr<GameApp> app;
+  bool quit = false;
+  double time = 0.0;
+};
+
+// Plays the tutorial's sample plan on the stored user data of `dataDir`.
+void CompleteTheTutorial(const fs::path& dataDir) {
+  const GameConfig config = LoadGameConfig(QM_DEFAULT_ASSETS_DIR);
+  SaveGameHelper::SetDataDirectory(dataDir);
+  SaveGameHelper::Init();
+  MapEntryConfigLibrarySO catalogue = config.catalogue;
+  UserDataManager userData(catalogue, config.settings);
+  userData.Init();
+  ASSERT_TRUE(userData.IsInitialized());
+  const Plan plan = LoadPlan(fs::path(QM_DEFAULT_ASSETS_DIR) / "plans" / "TUTO01.json");
+  userData.UpdateSelectedMapEntryID(plan.entry);
+  userData.UpdateSelectedMapID(plan.map);
+  SimRunner runner(config, plan, userData, [](const std::string&) {});
+  ASSERT_EQ(runner.Run(), "won");
+  userData.Exit();
+  SaveGameHelper::Exit();
+}
+
+// Leaves the stored session as if the player closed the game inside `mapID`'s map.
+void QuitInsideMap(const fs::path& dataDir, const MapID& mapID) {
+  const GameConfig config = LoadGameConfig(QM_DEFAULT_ASSETS_DIR);
+  SaveGameHelper::SetDataDirectory(dataDir);
+  SaveGameHelper::Init();
+  MapEntryConfigLibrarySO catalogue = config.catalogue;
+  UserDataManager userData(catalogue, config.settings);
+  userData.Init();
+  userData.StartPlayingANewMap(mapID);
+  ASSERT_TRUE(userData.GameSession_HasQuitWhilePlaying());
+  userData.Exit();
+  SaveGameHelper::Exit();
+}
+
+bool Logged(const test::LogCapture& log, LogLevel level, std::string_view message) {
+  for (const auto& line : log.lines()) {
+    if (line.level == level && line.message == message) return true;
+  }
+  return false;
+}
+
+TEST(StartupTest, AFirstLaunchShowsTheLoadingScreenForItsMinimumTimeThenTheIntro) {
+  const test::TempDir data;
+  test::LogCapture log;
+  Game game(data.path());
+  game.RunUntil([] { return false; }, LoadingScreen::kMinimumDuration - 0.1);
+  EXPECT_EQ(game.Scene(), GameApp::kLoadingSceneName);
+  ASSERT_NE(PersistenceManager::SceneTransition, nullptr);
+  ASSERT_NE(PersistenceManager::Sound, nullptr);
+  ASSERT_NE(ConfigAssetsManager::Settings, nullptr);
+
+  ASSERT_TRUE(game.RunUntil([&] { return game.Scene() == "Intro"; }, 3.0));
+  EXPECT_GE(game.time, LoadingScreen::kMinimumDuration);
+  EXPECT_EQ(game.app->engine().FindScene(GameApp::kLoadingSceneName), nullptr);
+  EXPECT_NE(game.app->engine().FindScene("GlobalScene"), nullptr);
+  // Entry 0 and its first milestone are selected for the tutorial.
+  const UserDataManager& user = game.app->userData();
+  ASSERT_NE(user.GameSession_SelectedMapEntryID(), nullptr);
+  EXPECT_EQ(*user.GameSession_SelectedMapEntryID(), "TUTO01");
+  ASSERT_NE(user.GameSession_SelectedMapID(), nullptr);
+  EXPECT_EQ(user.GameSession_SelectedMapID()->IdText(), "TUTO");
+  // The start-up line names the product, version, platform, resolution and language.
+  EXPECT_TRUE(Logged(log, LogLevel::Message, "Quillmark - Version: test - Linux - Resolution: 1280x720 - Language: en"));
+  // The transition has faded out again.
+  EXPECT_TRUE(game.RunUntil([&] { return !PersistenceManager::SceneTransition->IsTransitioning(); }, 2.0));
+  EXPECT_FALSE(PersistenceManager::SceneTransition->TransitionCanvas()->activeSelf());
+}
+
+TEST(StartupTest, APlayerWhoLeftInsideAMapReturnsToItAndARemovedMapLeadsToTheMenu) {
+  const struct {
+    const char* name;
+    MapID lastPlayed;
+    std::string scene;
+    bool errorLine;
+  } cases[] = {
+      {"map in the catalogue", MapID{"MAP_000", MilestoneEnum::M0}, "MAP_000", false},
+      {"map removed from the catalogue", MapID{"MAP_GONE", MilestoneEnum::M0}, "MenuScene", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TempDir data;
+    CompleteTheTutorial(data.path());
+    QuitInsideMap(data.path(), c.lastPlayed);
+    test::LogCapture log;
+    Game game(data.path());
+    ASSERT_TRUE(game.RunUntil([&] { return game.Scene() == c.scene; }, 8.0)) << game.Scene();
+    EXPECT_EQ(Logged(log, LogLevel::Error, LoadingScreen::kInvalidSessionError), c.errorLine);
+    if (c.errorLine) {
+      EXPECT_FALSE(game.app->userData().GameSession_HasQuitWhilePlaying());
+    } else {
+      ASSERT_NE(game.app->userData().GameSession_SelectedMapID(), nullptr);
+      EXPECT_EQ(*game.app->userData().GameSession_SelectedMapID(), c.lastPlayed);
+    }
+  }
+}
+
+TEST(StartupTest, ARecordOfAnUnknownVersionStopsOnAScreenNamingTheFile) {
+  const test::TempDir data;
+  SaveGameHelper::SetDataDirectory(data.path());
+  SaveGameHelper::Init();
+  const StoredRecord session = SavedGameSessionV0{true, std::nullopt, 1};
+  ASSERT_TRUE(SaveGameHelper::Save(&session, SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameSession.bin"));
+  const std::string stored = test::ReadFile(data.path() / "SavedGameSession.bin");
+
+  test::LogCapture log;
+  Game game(data.path());
+  game.RunUntil([] { return false; }, 8.0);
+  EXPECT_EQ(game.Scene(), GameApp::kLoadingSceneName);
+  ASSERT_TRUE(game.app->StartupError().has_value());
+  EXPECT_EQ(*game.app->StartupError(), (data.path() / "SavedGameSession.bin").string() +
+                                           ": FATAL ERROR : GameSession Versionning NOT implemented for version N°1");
+  EXPECT_TRUE(Logged(log, LogLevel::Error, "FATAL ERROR : GameSession Versionning NOT implemented for version N°1"));
+  // Nothing was written over the player's file.
+  EXPECT_EQ(test::ReadFile(data.path() / "SavedGameSession.bin"), stored);
+}
+
+TEST(StartupTest, QuittingShutsTheUserDataDownAndPauseAndResumeKeepTheSelection) {
+  const test::TempDir data;
+  test::LogCapture log;
+  Game game(data.path());
+  ASSERT_TRUE(game.RunUntil([&] { return game.Scene() == "Intro"; }, 8.0));
+  const MapID selected = *game.app->userData().GameSession_SelectedMapID();
+
+  AppEvents pause;
+  pause.paused = true;
+  game.app->HandleAppEvents(pause);
+  EXPECT_FALSE(game.app->userData().IsInitialized());
+  AppEvents resume;
+  resume.resumed = true;
+  game.app->HandleAppEvents(resume);
+  ASSERT_TRUE(game.app->userData().IsInitialized());
+  ASSERT_NE(game.app->userData().GameSession_SelectedMapID(), nullptr);
+  EXPECT_EQ(*game.app->userData().GameSession_SelectedMapID(), selected);
+
+  AppEvents quit;
+  quit.quitRequested = true;
+  game.app->HandleAppEvents(quit);
+  EXPECT_TRUE(game.quit);
+  EXPECT_TRUE(Logged(log, LogLevel::Message, "Application Quit"));
+  EXPECT_FALSE(game.app->userData().IsInitialized());
+}
+
+}  // namespace
+}  // namespace qm
