@@ -215,6 +215,8 @@ int Run(const Arguments& args) {
       delta = std::min(delta, 0.25);
     }
     engine.Frame(static_cast<float>(delta));
+    // Without a sound device the mixer still keeps time, so fades and locks end as they would.
+    if (!audio.IsOpen()) audio.RunSilently(delta);
     runTime += delta;
     if (const std::string scene = app.ActiveSceneName(); scene != shownScene) {
       shownScene = scene;

@@ -165,7 +165,8 @@ void Instrument(json::ObjectReader& r, SynthInstrument& in) {
 float Pitch(json::ObjectReader& r, std::string_view hz, std::string_view note, bool required) {
   const json::Value* h = r.Optional(hz);
   const json::Value* n = r.Optional(note);
-  if (h != nullptr && n != nullptr) r.doc().Fail(*n, "give \"" + std::string(hz) + "\" or \"" + std::string(note) + "\", not both");
+  const std::string both = "\"" + std::string(hz) + "\" or \"" + std::string(note) + "\"";
+  if (h != nullptr && n != nullptr) r.doc().Fail(*n, "give " + both + ", not both");
   if (h != nullptr) return ReadRange(r.doc(), *h, 1.0f, 20000.0f);
   if (n != nullptr) {
     const std::string name = json::ReadString(r.doc(), *n);
@@ -173,7 +174,7 @@ float Pitch(json::ObjectReader& r, std::string_view hz, std::string_view note, b
     if (!midi) r.doc().Fail(*n, "unknown note " + json::Quote(name) + " (expected a note such as C4, F#3, Bb2)");
     return NoteFrequency(*midi);
   }
-  if (required) r.doc().Fail(r.value(), "missing key \"" + std::string(hz) + "\" or \"" + std::string(note) + "\"");
+  if (required) r.doc().Fail(r.value(), "missing key " + both);
   return 0.0f;
 }
 
@@ -296,7 +297,8 @@ AudioAssets LoadAudioAssets(const std::filesystem::path& file) {
   }
 
   out.library.MenuMusic = KnownClip(out, doc, menuMusic, json::ReadString(doc, menuMusic));
-  for (auto [value, setting] : {std::pair{&winMusic, &out.library.WinMusic}, std::pair{&lostMusic, &out.library.LostMusic}}) {
+  for (auto [value, setting] :
+       {std::pair{&winMusic, &out.library.WinMusic}, std::pair{&lostMusic, &out.library.LostMusic}}) {
     json::ObjectReader r(doc, *value);
     *setting = ReadClipSetting(r, out);
     r.Finish();

@@ -116,7 +116,9 @@ RenderSystem::RenderSystem(const DrawableRegistry& drawables, const ITextMeasure
 
 void RenderSystem::Build(Engine& engine, DrawList& list) {
   list.Clear();
-  list.SetCullRect({0.0f, 0.0f, static_cast<float>(settings.viewport.width), static_cast<float>(settings.viewport.height)});
+  const auto width = static_cast<float>(settings.viewport.width);
+  const auto height = static_cast<float>(settings.viewport.height);
+  list.SetCullRect({0.0f, 0.0f, width, height});
   world_.clear();
   canvas_.clear();
   const Affine2 worldToScreen = settings.camera.WorldToScreen(settings.viewport);
@@ -132,7 +134,8 @@ void RenderSystem::Build(Engine& engine, DrawList& list) {
     object.ForEachComponent<Renderer>([&](Renderer& r) {
       if (!r.IsActiveAndEnabled()) return;
       const bool canvas = r.space == RenderSpace::Canvas;
-      (canvas ? canvas_ : world_).push_back({&r, (canvas ? canvasToScreen : worldToScreen) * world, r.color.a, order++});
+      const Affine2 toScreen = (canvas ? canvasToScreen : worldToScreen) * world;
+      (canvas ? canvas_ : world_).push_back({&r, toScreen, r.color.a, order++});
     });
     for (const SceneObject* child : object.children()) self(self, *child, world);
   };
@@ -141,8 +144,9 @@ void RenderSystem::Build(Engine& engine, DrawList& list) {
   }
 
   auto byOrder = [](const Item& a, const Item& b) {
-    if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
-    return a.order < b.order;
+    const int32_t sa = a.renderer->sortingOrder;
+    const int32_t sb = b.renderer->sortingOrder;
+    return sa != sb ? sa < sb : a.order < b.order;
   };
   std::sort(world_.begin(), world_.end(), byOrder);
   std::sort(canvas_.begin(), canvas_.end(), byOrder);

@@ -13,6 +13,7 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kEchoFloor = 0.001;                       // repeats quieter than this are left out
 constexpr double kMaxSeconds = 300.0;                      // no clip is longer, whatever the recipe
 constexpr float kMaxPatternBeats = 256.0f;
+constexpr double kMinStepBeats = 1.0 / 64.0;
 
 // xorshift32: small, fast and the same everywhere.
 class Random {
@@ -41,8 +42,8 @@ double SinTurns(double t) {
   if (x < -0.25) x = -0.5 - x;
   const double z = kTwoPi * x;
   const double z2 = z * z;
-  const double s = z * (1.0 + z2 * (-1.0 / 6.0 + z2 * (1.0 / 120.0 + z2 * (-1.0 / 5040.0 + z2 * (1.0 / 362880.0 + z2 * (-1.0 / 39916800.0))))));
-  return -s;
+  const double s = 1.0 / 362880.0 + z2 * (-1.0 / 39916800.0);
+  return -z * (1.0 + z2 * (-1.0 / 6.0 + z2 * (1.0 / 120.0 + z2 * (-1.0 / 5040.0 + z2 * s))));
 }
 
 // Removes most of the aliasing of the saw's and the square's jumps.
@@ -252,7 +253,8 @@ void RenderNoteOf(const SynthInstrument& in, Random& random, const NoteEvent& no
   const EnvelopeShape envelope(in.envelope, note.gate);
 
   const size_t glideFrames = note.glide > 0.0 ? static_cast<size_t>(std::llround(note.glide * kRate)) : 0;
-  const double glideStep = glideFrames > 0 ? std::pow(note.to / note.from, 1.0 / static_cast<double>(glideFrames)) : 1.0;
+  const double glideStep =
+      glideFrames > 0 ? std::pow(note.to / note.from, 1.0 / static_cast<double>(glideFrames)) : 1.0;
   double frequency = glideFrames > 0 ? note.from : note.to;
 
   const double vibratoDepth = static_cast<double>(in.vibratoDepth) / 12.0;
@@ -309,7 +311,8 @@ void AddEcho(const SynthRecipe& r, std::vector<float>& left, std::vector<float>&
   for (size_t i = 0; i < n; ++i) dry[i] = 0.5f * (left[i] + right[i]);
   const double spread = std::clamp(static_cast<double>(r.echo.spread), 0.0, 1.0);
   for (size_t k = 0; k < gains.size(); ++k) {
-    const size_t offset = static_cast<size_t>(std::llround(static_cast<double>(k + 1) * static_cast<double>(r.echo.delay) * kRate));
+    const double delay = static_cast<double>(k + 1) * static_cast<double>(r.echo.delay);
+    const size_t offset = static_cast<size_t>(std::llround(delay * kRate));
     const bool odd = k % 2 == 0;
     const float gl = static_cast<float>(gains[k] * (odd ? 1.0 - spread : 1.0));
     const float gr = static_cast<float>(gains[k] * (odd ? 1.0 : 1.0 - spread));
@@ -351,10 +354,13 @@ std::vector<float> Synthesise(const SynthRecipe& recipe) {
     const double base = static_cast<double>(tone.frequency);
     const double from = base * std::exp2(static_cast<double>(in.pitchSweep) / 12.0);
     const double to = tone.frequencyEnd > 0.0f ? static_cast<double>(tone.frequencyEnd) : base;
-    const double glide = in.sweepTime > 0.0f ? static_cast<double>(in.sweepTime) : static_cast<double>(tone.duration);
-    RenderNote(in, random, NoteEvent{static_cast<double>(tone.start), static_cast<double>(tone.duration), from, to, from != to ? glide : 0.0},
-               ClipBuffer(layer, recipe.loop));
-    const size_t first = recipe.loop ? 0 : std::min(frames, static_cast<size_t>(std::llround(static_cast<double>(std::max(0.0f, tone.start)) * kRate)));
+    const double glide =
+        in.sweepTime > 0.0f ? static_cast<double>(in.sweepTime) : static_cast<double>(tone.duration);
+    const NoteEvent note{static_cast<double>(tone.start), static_cast<double>(tone.duration), from, to,
+                         from != to ? glide : 0.0};
+    RenderNote(in, random, note, ClipBuffer(layer, recipe.loop));
+    const size_t first =
+        recipe.loop ? 0 : std::min(frames, static_cast<size_t>(std::llround(std::max(0.0, note.start) * kRate)));
     ApplyFilter(in.filter, layer, first, recipe.loop);
     AddPanned(layer, in.pan, left, right);
   }
@@ -366,9 +372,11 @@ std::vector<float> Synthesise(const SynthRecipe& recipe) {
       std::fill(layer.begin(), layer.end(), 0.0f);
       const SynthInstrument& in = voice.instrument;
       Random random(in.seed);
-      double patternBeats = 0.0;
-      for (const SynthNote& note : voice.pattern) patternBeats += static_cast<double>(std::max(0.0f, note.beats));
-      if (patternBeats <= 0.0) continue;
+      // No step is shorter than a 64th of a beat, so that no pattern can take forever.
+      if (voice.pattern.empty()) continue;
+      const auto stepBeats = [](const SynthNote& note) {
+        return std::max(kMinStepBeats, static_cast<double>(note.beats));
+      };
       const double sweep = std::exp2(static_cast<double>(in.pitchSweep) / 12.0);
       double beat = 0.0;
       while (beat < static_cast<double>(recipe.beats) - 1e-9) {
@@ -378,10 +386,10 @@ std::vector<float> Synthesise(const SynthRecipe& recipe) {
           for (int pitch : note.pitches) {
             const double f = static_cast<double>(NoteFrequency(pitch));
             const double glide = in.sweepTime > 0.0f ? static_cast<double>(in.sweepTime) : gate;
-            RenderNote(in, random, NoteEvent{beat * secondsPerBeat, gate, f * sweep, f, sweep != 1.0 ? glide : 0.0},
-                       ClipBuffer(layer, recipe.loop));
+            const NoteEvent event{beat * secondsPerBeat, gate, f * sweep, f, sweep != 1.0 ? glide : 0.0};
+            RenderNote(in, random, event, ClipBuffer(layer, recipe.loop));
           }
-          beat += static_cast<double>(std::max(0.0f, note.beats));
+          beat += stepBeats(note);
         }
       }
       ApplyFilter(in.filter, layer, 0, recipe.loop);
@@ -454,7 +462,9 @@ std::optional<std::vector<SynthNote>> ParseNotePattern(std::string_view text, st
       if (ec != std::errc() || ptr != beats.data() + beats.size() || beats.empty()) {
         return fail("expected a number of beats after ':'");
       }
-      if (!(value > 0.0f) || value > kMaxPatternBeats) return fail("beats must be above 0 and at most 256");
+      if (!(static_cast<double>(value) >= kMinStepBeats) || value > kMaxPatternBeats) {
+        return fail("expected from 1/64 to 256 beats");
+      }
       note.beats = value;
     }
     if (notes != "r") {

@@ -198,7 +198,8 @@ const Affine2 kTurned = Affine2::Translation({60, 60}) * Affine2::Rotation(30) *
 std::vector<CoverageCase> CoverageCases() {
   std::vector<CoverageCase> cases;
   cases.push_back({"rect", [](DrawList& l) { l.FillRect({10.2f, 5.5f, 40, 22}, kWhite); },
-                   [](Vec2 p) { return SdBox(p, {10.2f, 5.5f}, {50.2f, 27.5f}); }, {10, 5}, {51, 28}, {}, false, kStraight});
+                   [](Vec2 p) { return SdBox(p, {10.2f, 5.5f}, {50.2f, 27.5f}); }, {10, 5}, {51, 28}, {}, false,
+                   kStraight});
   cases.push_back({"turned rect",
                    [](DrawList& l) {
                      l.SetTransform(kTurned);

@@ -223,9 +223,10 @@ TEST(Synth, ReadsNoteNamesAndPatterns) {
       {"C4+:2", "step 1 \"C4+:2\": unknown note \"\""},
       {"C4:", "step 1 \"C4:\": expected a number of beats"},
       {"C4:x", "expected a number of beats"},
-      {"C4:0", "beats must be above 0"},
-      {"r:-1", "beats must be above 0"},
-      {"C4:1000", "at most 256"},
+      {"C4:0", "expected from 1/64 to 256 beats"},
+      {"r:-1", "expected from 1/64 to 256 beats"},
+      {"C4:0.001", "expected from 1/64 to 256 beats"},
+      {"C4:1000", "expected from 1/64 to 256 beats"},
   };
   for (const auto& c : bad) {
     std::string error;
