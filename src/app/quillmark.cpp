@@ -168,6 +168,7 @@ int Run(const Arguments& args) {
       video.OnResized();
       input.SetViewport(video.viewport().width, video.viewport().height);
     }
+    if (events.toggleFullscreen && !args.headless) video.SetFullscreen(!video.IsFullscreen());
     app.HandleAppEvents(events);
     input.ApplyVibrations(app.input());
   };

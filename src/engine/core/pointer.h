@@ -46,6 +46,7 @@ struct AppEvents {
   bool paused = false;   // minimised or sent to the background
   bool resumed = false;  // restored
   bool resized = false;
+  bool toggleFullscreen = false;  // the desktop's shortcut for it (F11, Alt+Return) was pressed
 };
 
 }  // namespace qm

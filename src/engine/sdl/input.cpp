@@ -272,7 +272,13 @@ struct InputDevices::Impl {
       case SDL_APP_WILLENTERBACKGROUND: app.paused = true; break;
       case SDL_APP_DIDENTERFOREGROUND: app.resumed = true; break;
       case SDL_WINDOWEVENT: WindowEvent(e.window, app); break;
-      case SDL_KEYDOWN: KeyDown(e.key); break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_F11 ||
+                                  (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+          app.toggleFullscreen = true;
+        }
+        KeyDown(e.key);
+        break;
       case SDL_KEYUP: KeyUp(e.key); break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;

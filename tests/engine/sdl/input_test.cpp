@@ -361,6 +361,22 @@ TEST_F(InputDevicesTest, ApplicationEventsLastOneFrame) {
     EXPECT_FALSE(app.*c.flag);
   }
 
+  // The desktop's full-screen shortcuts, and only those.
+  for (const char* key : {"F11", "Return"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(devices.InjectKey(key, true));
+    ASSERT_TRUE(devices.InjectKey(key, false));
+    Frame();
+    EXPECT_EQ(app.toggleFullscreen, std::string_view(key) == "F11");
+  }
+  SDL_Event altReturn{};
+  altReturn.type = SDL_KEYDOWN;
+  altReturn.key.keysym.sym = SDLK_RETURN;
+  altReturn.key.keysym.mod = KMOD_LALT;
+  Push(altReturn);
+  Frame();
+  EXPECT_TRUE(app.toggleFullscreen);
+
   // Keys held when the window loses the keyboard are let go.
   ASSERT_TRUE(devices.InjectKey("Escape", true));
   Frame();
