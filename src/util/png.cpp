@@ -58,39 +58,34 @@ uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
   return pb <= pc ? b : c;
 }
 
+// The value a row filter predicts for a byte from its left (a), upper (b) and upper-left (c)
+// neighbours; filter 0 predicts nothing.
+uint8_t Predict(int type, uint8_t a, uint8_t b, uint8_t c) {
+  switch (type) {
+    case 1: return a;
+    case 2: return b;
+    case 3: return static_cast<uint8_t>((int{a} + int{b}) / 2);
+    case 4: return Paeth(a, b, c);
+    default: return 0;
+  }
+}
+
 // Filters one row with filter `type` (0 to 4); `prev` is the row above (zeros for the first).
 void FilterRow(int type, const uint8_t* row, const uint8_t* prev, size_t size, size_t bpp, uint8_t* out) {
   for (size_t i = 0; i < size; ++i) {
     const uint8_t a = i >= bpp ? row[i - bpp] : 0;
-    const uint8_t b = prev[i];
     const uint8_t c = i >= bpp ? prev[i - bpp] : 0;
-    uint8_t predictor = 0;
-    switch (type) {
-      case 1: predictor = a; break;
-      case 2: predictor = b; break;
-      case 3: predictor = static_cast<uint8_t>((int{a} + int{b}) / 2); break;
-      case 4: predictor = Paeth(a, b, c); break;
-      default: break;
-    }
-    out[i] = static_cast<uint8_t>(row[i] - predictor);
+    out[i] = static_cast<uint8_t>(row[i] - Predict(type, a, prev[i], c));
   }
 }
 
+// Undoes the filter in place (left neighbours are already restored when a byte is reached).
 bool UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t size, size_t bpp) {
   if (type > 4) return false;
   for (size_t i = 0; i < size; ++i) {
     const uint8_t a = i >= bpp ? row[i - bpp] : 0;
-    const uint8_t b = prev[i];
     const uint8_t c = i >= bpp ? prev[i - bpp] : 0;
-    uint8_t predictor = 0;
-    switch (type) {
-      case 1: predictor = a; break;
-      case 2: predictor = b; break;
-      case 3: predictor = static_cast<uint8_t>((int{a} + int{b}) / 2); break;
-      case 4: predictor = Paeth(a, b, c); break;
-      default: break;
-    }
-    row[i] = static_cast<uint8_t>(row[i] + predictor);
+    row[i] = static_cast<uint8_t>(row[i] + Predict(type, a, prev[i], c));
   }
   return true;
 }

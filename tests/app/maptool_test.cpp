@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
 #include "support/test_files.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,25 +46,10 @@ std::string RemoveLine(std::string text, const std::string& needle) {
   return text;
 }
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test::ProgramRun;
 
 // Runs the real program with its output captured in files.
-Result RunTool(const TempDir& dir, const std::string& args) {
-  const fs::path out = dir.path() / "stdout.txt";
-  const fs::path err = dir.path() / "stderr.txt";
-  const std::string command = std::string(QM_BIN_DIR) + "/quillmark-maptool " + args + " > '" + out.string() + "' 2> '" +
-                              err.string() + "'";
-  const int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = test::ReadFile(out);
-  r.err = test::ReadFile(err);
-  return r;
-}
+Result RunTool(const TempDir& dir, const std::string& args) { return test::RunProgram(dir, "quillmark-maptool", args); }
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
 #include "support/test_files.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,24 +27,11 @@ namespace fs = std::filesystem;
 
 
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test::ProgramRun;
 
+// Runs the real program with its output captured in files.
 Result RunTool(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = std::string(QM_BIN_DIR) + "/quillmark-save";
-  for (const std::string& a : args) command += " '" + a + "'";
-  const fs::path out = dir.path() / "stdout.txt";
-  const fs::path err = dir.path() / "stderr.txt";
-  command += " > '" + out.string() + "' 2> '" + err.string() + "'";
-  const int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = test::ReadFile(out);
-  r.err = test::ReadFile(err);
-  return r;
+  return test::RunProgram(dir, "quillmark-save", args);
 }
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

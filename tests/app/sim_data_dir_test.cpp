@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
 #include "support/test_files.h"
 #include <sys/wait.h>
 
@@ -29,23 +30,10 @@ namespace fs = std::filesystem;
 
 
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = test::ProgramRun;
 
 ToolRun RunSim(const TempDir& scratch, const fs::path& dataDir, const fs::path& plan) {
-  const fs::path out = scratch.path() / "stdout.txt";
-  const fs::path err = scratch.path() / "stderr.txt";
-  const std::string command = std::string("\"") + QM_BIN_DIR + "/quillmark-sim\" --data-dir \"" + dataDir.string() +
-                              "\" \"" + plan.string() + "\" >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = test::ReadFile(out);
-  run.err = test::ReadFile(err);
-  return run;
+  return test::RunProgram(scratch, "quillmark-sim", {"--data-dir", dataDir.string(), plan.string()});
 }
 
 // The integer after "key": in a JSON line.

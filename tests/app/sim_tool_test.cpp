@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
 #include "support/test_files.h"
 #include <sys/wait.h>
 
@@ -28,23 +29,10 @@ namespace fs = std::filesystem;
 
 
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = test::ProgramRun;
 
 ToolRun RunSim(const TempDir& dir, const std::string& arguments) {
-  const fs::path out = dir.path() / "stdout.txt";
-  const fs::path err = dir.path() / "stderr.txt";
-  const std::string command = std::string("\"") + QM_BIN_DIR + "/quillmark-sim\" " + arguments + " >\"" +
-                              out.string() + "\" 2>\"" + err.string() + "\"";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = test::ReadFile(out);
-  run.err = test::ReadFile(err);
-  return run;
+  return test::RunProgram(dir, "quillmark-sim", arguments);
 }
 
 std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }

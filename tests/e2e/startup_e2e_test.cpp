@@ -2,7 +2,6 @@
 // scene, checked through its exit status, what it printed, the stored files and screenshots.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "support/run_program.h"
 #include "support/test_files.h"
 #include "util/png.h"
 
@@ -19,30 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Tool(const TempDir& scratch, const std::string& arguments) {
-  const fs::path out = scratch.path() / "stdout.txt";
-  const fs::path err = scratch.path() / "stderr.txt";
-  const std::string command = std::string("\"") + QM_BIN_DIR + "/" + arguments + " >\"" + out.string() + "\" 2>\"" +
-                              err.string() + "\"";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = test::ReadFile(out);
-  run.err = test::ReadFile(err);
-  return run;
-}
+using ToolRun = test::ProgramRun;
+using test::RunProgram;
 
 // Plays `script` in the game on the data directory `data`.
 ToolRun Game(const TempDir& scratch, const fs::path& data, const std::string& script) {
   const fs::path file = scratch.path() / "run.script";
   std::ofstream(file) << script;
-  return Tool(scratch, "quillmark\" --headless --data-dir \"" + data.string() + "\" --script \"" + file.string() + "\"");
+  return RunProgram(scratch, "quillmark", {"--headless", "--data-dir", data.string(), "--script", file.string()});
 }
 
 // The seconds after "scene NAME at " in the program's output; -1 when it never showed.
@@ -75,17 +59,17 @@ Image Picture(const fs::path& file) {
 // `mapID` when given.
 void LeaveInsideAMap(const TempDir& scratch, const fs::path& data, const std::string& mapID = "") {
   const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  ASSERT_EQ(Tool(scratch, "quillmark-sim\" --data-dir \"" + data.string() + "\" \"" + plans + "TUTO01.json\"").status, 0);
-  ASSERT_EQ(Tool(scratch, "quillmark-sim\" --data-dir \"" + data.string() + "\" \"" + plans + "MAP_000_M0.json\"").status,
-            0);
+  for (const char* plan : {"TUTO01.json", "MAP_000_M0.json"}) {
+    ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
+  }
   const fs::path session = data / "SavedGameSession.bin";
-  const ToolRun dump = Tool(scratch, "quillmark-save\" dump \"" + session.string() + "\"");
+  const ToolRun dump = RunProgram(scratch, "quillmark-save", {"dump", session.string()});
   ASSERT_EQ(dump.status, 0) << dump.err;
   std::string json = test::Edit(dump.out, "\"p\": false", "\"p\": true");
   if (!mapID.empty()) json = test::Edit(json, "\"id\": \"MAP_000\"", "\"id\": \"" + mapID + "\"");
   const fs::path edited = scratch.path() / "session.json";
   std::ofstream(edited) << json;
-  ASSERT_EQ(Tool(scratch, "quillmark-save\" write SavedGameSessionV0 \"" + edited.string() + "\" \"" + session.string() + "\"").status,
+  ASSERT_EQ(RunProgram(scratch, "quillmark-save", {"write", "SavedGameSessionV0", edited.string(), session.string()}).status,
             0);
 }
 
@@ -143,13 +127,13 @@ TEST(StartupEndToEnd, BadArgumentsAndScriptsAreReportedClearly) {
     int status;
     std::string message;
   } cases[] = {
-      {"unknown argument", "quillmark\" --bogus", 2, "quillmark: unknown argument \"--bogus\""},
-      {"bad size", "quillmark\" --headless --size 10x", 2, "--size takes WIDTHxHEIGHT"},
-      {"script without headless", "quillmark\" --script x", 2, "--script and --screenshot are for --headless runs"},
+      {"unknown argument", "--bogus", 2, "quillmark: unknown argument \"--bogus\""},
+      {"bad size", "--headless --size 10x", 2, "--size takes WIDTHxHEIGHT"},
+      {"script without headless", "--script x", 2, "--script and --screenshot are for --headless runs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ToolRun run = Tool(scratch, c.arguments);
+    const ToolRun run = RunProgram(scratch, "quillmark", c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }

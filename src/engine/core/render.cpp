@@ -126,21 +126,24 @@ void RenderSystem::Build(Engine& engine, DrawList& list) {
 
   // Scenes in load order, each tree depth first; an inactive object hides its whole subtree.
   uint32_t order = 0;
-  auto visit = [&](auto& self, const SceneObject& object, const Affine2& parent) -> void {
+  auto visit = [&](auto& self, const SceneObject& object, const Affine2& parent, float groupAlpha) -> void {
     if (object.destroyed() || !object.activeSelf()) return;
     const Transform& t = object.transform;
     const Affine2 world =
         parent * Affine2::TRS(t.localPosition.xy(), t.localRotation, {t.localScale.x, t.localScale.y});
+    object.ForEachComponent<RenderAlphaGroup>([&](const RenderAlphaGroup& g) {
+      if (g.enabled()) groupAlpha *= g.alpha;
+    });
     object.ForEachComponent<Renderer>([&](Renderer& r) {
       if (!r.IsActiveAndEnabled()) return;
       const bool canvas = r.space == RenderSpace::Canvas;
       const Affine2 toScreen = (canvas ? canvasToScreen : worldToScreen) * world;
-      (canvas ? canvas_ : world_).push_back({&r, toScreen, r.color.a, order++});
+      (canvas ? canvas_ : world_).push_back({&r, toScreen, r.color.a * groupAlpha, order++});
     });
-    for (const SceneObject* child : object.children()) self(self, *child, world);
+    for (const SceneObject* child : object.children()) self(self, *child, world, groupAlpha);
   };
   for (const auto& scene : engine.scenes()) {
-    for (const SceneObject* root : scene->roots()) visit(visit, *root, Affine2{});
+    for (const SceneObject* root : scene->roots()) visit(visit, *root, Affine2{}, 1.0f);
   }
 
   auto byOrder = [](const Item& a, const Item& b) {

@@ -81,6 +81,13 @@ class Renderer : public Component {
   virtual void Draw(DrawList& list, const RenderContext& context) = 0;
 };
 
+// Fades every renderer on its object and below it by `alpha` while enabled; nested ones
+// multiply (the interface's CanvasGroup is one).
+class RenderAlphaGroup : public Component {
+ public:
+  float alpha = 1.0f;
+};
+
 // Draws with a function in local space (backgrounds, roads, decor).
 class ShapeRenderer : public Renderer {
  public:

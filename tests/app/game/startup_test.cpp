@@ -58,8 +58,10 @@ struct Game {
   double time = 0.0;
 };
 
-// Plays the tutorial's sample plan on the stored user data of `dataDir`.
-void CompleteTheTutorial(const fs::path& dataDir) {
+// Opens the stored user data of `dataDir` as the game would, lets `change` act on it, and
+// closes it again.
+void WithStoredUserData(const fs::path& dataDir,
+                        const std::function<void(const GameConfig&, UserDataManager&)>& change) {
   const GameConfig config = LoadGameConfig(QM_DEFAULT_ASSETS_DIR);
   SaveGameHelper::SetDataDirectory(dataDir);
   SaveGameHelper::Init();
@@ -67,27 +69,28 @@ void CompleteTheTutorial(const fs::path& dataDir) {
   UserDataManager userData(catalogue, config.settings);
   userData.Init();
   ASSERT_TRUE(userData.IsInitialized());
-  const Plan plan = LoadPlan(fs::path(QM_DEFAULT_ASSETS_DIR) / "plans" / "TUTO01.json");
-  userData.UpdateSelectedMapEntryID(plan.entry);
-  userData.UpdateSelectedMapID(plan.map);
-  SimRunner runner(config, plan, userData, [](const std::string&) {});
-  ASSERT_EQ(runner.Run(), "won");
+  change(config, userData);
   userData.Exit();
   SaveGameHelper::Exit();
 }
 
+// Plays the tutorial's sample plan on the stored user data of `dataDir`.
+void CompleteTheTutorial(const fs::path& dataDir) {
+  WithStoredUserData(dataDir, [](const GameConfig& config, UserDataManager& userData) {
+    const Plan plan = LoadPlan(fs::path(QM_DEFAULT_ASSETS_DIR) / "plans" / "TUTO01.json");
+    userData.UpdateSelectedMapEntryID(plan.entry);
+    userData.UpdateSelectedMapID(plan.map);
+    SimRunner runner(config, plan, userData, [](const std::string&) {});
+    EXPECT_EQ(runner.Run(), "won");
+  });
+}
+
 // Leaves the stored session as if the player closed the game inside `mapID`'s map.
 void QuitInsideMap(const fs::path& dataDir, const MapID& mapID) {
-  const GameConfig config = LoadGameConfig(QM_DEFAULT_ASSETS_DIR);
-  SaveGameHelper::SetDataDirectory(dataDir);
-  SaveGameHelper::Init();
-  MapEntryConfigLibrarySO catalogue = config.catalogue;
-  UserDataManager userData(catalogue, config.settings);
-  userData.Init();
-  userData.StartPlayingANewMap(mapID);
-  ASSERT_TRUE(userData.GameSession_HasQuitWhilePlaying());
-  userData.Exit();
-  SaveGameHelper::Exit();
+  WithStoredUserData(dataDir, [&mapID](const GameConfig&, UserDataManager& userData) {
+    userData.StartPlayingANewMap(mapID);
+    EXPECT_TRUE(userData.GameSession_HasQuitWhilePlaying());
+  });
 }
 
 bool Logged(const test::LogCapture& log, LogLevel level, std::string_view message) {
