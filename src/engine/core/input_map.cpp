@@ -100,7 +100,10 @@ std::optional<InputCategory> InputCategoryFromName(std::string_view name) {
 }
 
 bool IsAxisAction(InputAction action) {
-  return action == InputAction::PanHorizontal || action == InputAction::PanVertical ||
+  // The interface's two directions are axes too, so that the event system can tell left from
+  // right; read as buttons they are pressed either way.
+  return action == InputAction::UIHorizontal || action == InputAction::UIVertical ||
+         action == InputAction::PanHorizontal || action == InputAction::PanVertical ||
          action == InputAction::ZoomIn || action == InputAction::ZoomOut;
 }
 
@@ -287,9 +290,9 @@ std::vector<VibrationRequest> InputMap::TakeVibrationRequests() {
 //
 // Every action has to be given, under its exact name, with the category whose maps carry it.
 // "keyboard" and "controller" are each optional (nothing bound when absent). A button action
-// binds a list of controls, any of which presses it; an axis action (PanHorizontal,
-// PanVertical, ZoomIn, ZoomOut) binds an object with "positive" and "negative" lists (each
-// optional). Keyboard controls are key names as the keyboard backend reports them ("Return",
+// binds a list of controls, any of which presses it; an axis action (UIHorizontal, UIVertical,
+// PanHorizontal, PanVertical, ZoomIn, ZoomOut) binds an object with "positive" and "negative"
+// lists (each optional). Keyboard controls are key names as the keyboard backend reports them ("Return",
 // "Escape", "Left", "W"); controller controls are game-controller button and axis names, an
 // axis optionally signed for one half of it ("a", "dpup", "leftx", "-lefty", "righttrigger").
 // The controller's "lefty" and "righty" grow downwards.

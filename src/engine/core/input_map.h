@@ -82,7 +82,8 @@ std::string_view NameOf(InputCategory category);
 std::optional<InputAction> InputActionFromName(std::string_view name);
 std::optional<InputCategory> InputCategoryFromName(std::string_view name);
 
-// PanHorizontal, PanVertical, ZoomIn and ZoomOut are read as axes, the others as buttons.
+// UIHorizontal, UIVertical, PanHorizontal, PanVertical, ZoomIn and ZoomOut are read as axes
+// (+1 right and up for the first two), the others as buttons.
 bool IsAxisAction(InputAction action);
 
 // Game-controller control names: a button ("a", "b", "x", "y", "back", "guide", "start",

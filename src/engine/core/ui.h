@@ -17,8 +17,10 @@
 // the handler interfaces below receives them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/draw.h"
@@ -27,6 +29,7 @@
 #include "engine/core/pointer.h"
 #include "engine/core/render.h"
 #include "engine/core/scene.h"
+#include "engine/core/tween.h"
 
 namespace qm {
 
@@ -239,15 +242,13 @@ class RectTransform : public Component {
 
   // Lays this object and its subtree out now.
   void Apply();
+  // Only this object: its size and local position from the parent rectangle as it is now.
+  void ApplySelf();
 
   void Awake() override;
   void OnEnable() override;
 
  private:
-  friend class UICanvas;
-  friend class LayoutGroup;
-  // Computes size_ and the local position from the parent rect, no children.
-  void ApplySelf();
   Vec2 size_;
 };
 
@@ -261,10 +262,11 @@ struct Padding {
   float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
 };
 
-// Lays out the active child RectTransforms of its object in a row or a column, at every layout
-// of the object. Children get anchors and pivot at the parent's top-left corner... of their slot:
-// the group sets each child's anchors to the top-left corner, keeps its pivot, and sets its
-// anchoredPosition (and, with controlChild..., its sizeDelta).
+// Lays out the active child RectTransforms of its object (except those with ignoreLayout) in a
+// row (left to right) or a column (top to bottom), inside the padding, at every layout of the
+// object. The group sets each child's anchors to the parent's top-left corner, keeps its pivot,
+// and sets its anchoredPosition (and, with controlChildWidth / controlChildHeight, its
+// sizeDelta). The block of children is placed in the free space by childAlignment.
 class LayoutGroup : public Component {
  public:
   Padding padding;
@@ -277,8 +279,11 @@ class LayoutGroup : public Component {
   // content of a scroll view); the object should have equal anchors on that axis.
   bool fitToContent = false;
 
-  // Places the children now (called by the layout).
+  // Lays the object and its children out now.
   void Layout();
+  // Sets the children's fields from the object's current rectangle (the layout pass calls it
+  // before it lays the children out).
+  void Arrange();
   // The length the children take along the main axis, with padding and spacing.
   float ContentLength() const;
 
@@ -333,9 +338,6 @@ class UICanvas : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
-
- private:
-  uint64_t enableOrder_ = 0;
 };
 
 // ---- Graphics ----------------------------------------------------------------------------------
@@ -387,7 +389,10 @@ class UIImage : public UIGraphic {
   // Partial fill (timers, gauges): how much of the rectangle is drawn.
   ImageFill fillMethod = ImageFill::None;
   float fillAmount = 1.0f;
-  bool fillFromEnd = false;  // right to left, bottom to top, or clockwise
+  // Horizontal fills grow from the left, vertical ones from the top, radial ones (a disc of the
+  // rectangle's smaller side) clockwise from the top; fillFromEnd grows them from the right,
+  // from the bottom, or counter-clockwise.
+  bool fillFromEnd = false;
 
   void Draw(DrawList& list, const RenderContext& context) override;
 };
@@ -416,6 +421,11 @@ class CanvasGroup : public RenderAlphaGroup {
   static bool InteractableOf(const SceneObject& object);
   static bool BlocksRaycastsOf(const SceneObject& object);
 };
+
+// Tweens of the usual interface properties on the engine's tweens, from the value they have when
+// started; the component is the tween's target, so they die with it.
+Tweens::Builder TweenAnchoredPosition(RectTransform& rect, Vec2 to, float duration);
+Tweens::Builder TweenAlpha(CanvasGroup& group, float to, float duration);
 
 // ---- Selectables -------------------------------------------------------------------------------
 
@@ -508,11 +518,14 @@ class Selectable : public Component,
   void OnEnable() override;
   void OnDisable() override;
 
- protected:
-  // Shows the current state (tint or scale).
+  // Shows the current state (tint or scale) when it changed; the canvas calls it every frame,
+  // so a canvas group's interactable flag shows too.
   void RefreshState();
 
  private:
+  SelectionState shown_ = SelectionState::Normal;
+  const UIGraphic* shownGraphic_ = nullptr;
+  bool shownValid_ = false;
   bool interactable_ = true;
   bool hovered_ = false;
   bool pressed_ = false;
@@ -525,6 +538,7 @@ class Selectable : public Component,
 class UIButton : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
   Event<> onClick;
+  // Raised on every primary-button press, interactable or not (check interactable() if needed).
   Event<> onDown;
   Event<const BaseEventData&> onSubmit;
 
@@ -600,6 +614,7 @@ class EventSystem : public Component {
   // `settings`: how window pixels map to the canvas (nullptr: pixels are canvas units).
   explicit EventSystem(const PointerState* pointer_ = nullptr, const RenderSettings* settings_ = nullptr)
       : pointer(pointer_), settings(settings_) {}
+  ~EventSystem() override;
 
   const PointerState* pointer = nullptr;
   const RenderSettings* settings = nullptr;
@@ -612,6 +627,9 @@ class EventSystem : public Component {
   float dragThreshold = 10.0f;
   // A press that hits no selectable clears the selection.
   bool deselectOnBackgroundPress = true;
+  // Where moves come from, +x right and +y up. Empty: the UIHorizontal and UIVertical axes read
+  // through InputControlsHelper (their bindings must give signed values for that).
+  std::function<Vec2()> moveInput;
 
   Event<const BaseEventData&> onCancel;
 
@@ -646,29 +664,46 @@ class EventSystem : public Component {
   void Update() override;
 
  private:
+  class Tracker;
+  friend class Tracker;
   struct Pointer {
     PointerEventData data;
+    Vec2 pressScreenPosition;
+    SceneObject* hovered = nullptr;  // the object enter was last worked out for
     bool pressed = false;
-    bool seen = false;  // still reported this frame
+    bool over = false;   // over a raycast target at the last processing
+    bool seen = false;   // still reported this frame
+    bool fresh = true;   // not processed yet
   };
   Pointer& PointerFor(int64_t id);
-  void ProcessPress(Pointer& p, bool down, bool up, Vec2 screenPosition);
-  void ProcessHover(Pointer& p, SceneObject* over);
-  void ReleasePointer(Pointer& p);
+  void ProcessPointer(size_t index, Vec2 screenPosition, bool down, bool up, bool touch, float wheel);
+  void Press(Pointer& p, SceneObject* over);
+  void Drag(Pointer& p);
+  void Release(Pointer& p, SceneObject* over, bool allowClick);
+  void Hover(Pointer& p, SceneObject* over);
   void ProcessNavigation();
   bool SendMove();
+  // Sends an event to the handlers on `object`; objects to remember are tracked once it is done.
+  template <class Handler, class Data, class F>
+  bool Dispatch(SceneObject* object, Data& eventData, F&& f);
+  // Remembers to drop every reference to the object when it is destroyed.
+  void Track(SceneObject* object);
   void Forget(SceneObject* object);
+  void Collect(const SceneObject& object, int32_t order, Vec2 point) const;
 
   SceneObject* selected_ = nullptr;
   bool selecting_ = false;
+  int32_t dispatching_ = 0;
+  std::vector<SceneObject*> pendingTracks_;
+  std::vector<Tracker*> trackers_;
   std::vector<Pointer> pointers_;
   mutable std::vector<UIGraphic*> hits_;
   mutable std::vector<UICanvas*> canvases_;
+  mutable std::vector<std::pair<int32_t, UIGraphic*>> ranked_;
   // Navigation repeat.
   Vec2 lastMoveVector_;
   double lastMoveTime_ = -1.0e9;
   int32_t consecutiveMoves_ = 0;
-  uint64_t enableOrder_ = 0;
 };
 
 }  // namespace qm

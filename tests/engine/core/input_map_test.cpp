@@ -187,13 +187,13 @@ TEST(InputMap, Axes) {
 
 TEST(InputMap, ButtonPressedByHalfAnAxis) {
   InputMap map;
-  map.Bind(Pad(InputAction::UIHorizontal, InputCategory::UI, {"+leftx"}));
+  map.Bind(Pad(InputAction::UISubmit, InputCategory::UI, {"+leftx"}));
   map.SetAllMapsEnabled(true);
   for (const auto& [value, pressed] : {std::pair{0.49f, false}, {0.5f, true}, {-0.9f, false}, {1.0f, true}}) {
     InputDeviceState state;
     state.controllerAxes["leftx"] = value;
     map.Update(state);
-    EXPECT_EQ(map.GetButton(InputAction::UIHorizontal), pressed) << value;
+    EXPECT_EQ(map.GetButton(InputAction::UISubmit), pressed) << value;
   }
 }
 
