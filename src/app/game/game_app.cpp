@@ -63,7 +63,10 @@ GameApp::GameApp(GameOptions options, PlatformHooks platform)
   input_ = InputMap(LoadInputBindings(assets / "input.json"));
   // Every map of the catalogue is read and checked now, so a broken map stops the start.
   for (const auto& [sceneName, entryAndMap] : CatalogueScenes(config_.catalogue)) {
-    maps_.emplace(sceneName, MapScene{LoadCheckedMapScene(config_, sceneName), entryAndMap.first, entryAndMap.second});
+    MapSceneData data = LoadCheckedMapScene(config_, sceneName);
+    MapPresentation presentation =
+        ReadMapPresentation(data, (assets / "maps" / (sceneName + ".json")).string());
+    maps_.emplace(sceneName, MapScene{std::move(data), std::move(presentation), entryAndMap.first, entryAndMap.second});
   }
 
   std::filesystem::create_directories(options_.dataDir);
@@ -141,6 +144,14 @@ void GameApp::RegisterScenes() {
   context.sound = sound_.get();
   context.userData = userData_.get();
   context.pointer = &pointer_;
+  context.services.settings = &config_.settings;
+  context.services.catalogue = &config_.catalogue;
+  context.services.shopConfigs = &config_.shopConfigs;
+  context.services.influencerConfigs = &config_.influencerConfigs;
+  context.services.userData = userData_.get();
+  context.services.sound = sound_.get();
+  context.services.achievements = achievementManager_.get();
+  context.services.leaderboards = leaderboards_.get();
   context.translate = [this](std::string_view key) { return localisation_->Translate(key); };
 
   auto placeholder = [this, context](std::string name, PlaceholderScene description) {
@@ -160,12 +171,12 @@ void GameApp::RegisterScenes() {
   placeholder("Credits", PlaceholderScene{"Credits", "", "", "MenuScene", "", nullptr});
 
   for (const auto& [sceneName, mapScene] : maps_) {
-    const MapSceneData* map = &mapScene.data;
+    const MapScene* map = &mapScene;
     const MapConfigSO* mapConfig = mapScene.map;
     std::string music = mapScene.entry != nullptr ? mapScene.entry->Music.value_or(std::string()) : std::string();
     if (mapConfig->OverrideMusic) music = *mapConfig->OverrideMusic;
     engine_.RegisterSceneBuilder(sceneName, [context, map, mapConfig, music](Scene& scene) {
-      BuildMapPreviewScene(scene, context, *map, mapConfig, music);
+      BuildMapPreviewScene(scene, context, map->data, map->presentation, mapConfig, music);
     });
   }
 }

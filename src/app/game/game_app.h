@@ -19,6 +19,7 @@
 #include "engine/core/template.h"
 #include "persistence/user_data.h"
 #include "presentation/audio.h"
+#include "presentation/map_presentation.h"
 #include "services/achievement_manager.h"
 #include "services/crash_reporter.h"
 #include "services/debug_monitor.h"
@@ -123,6 +124,7 @@ class GameApp {
 
   struct MapScene {
     MapSceneData data;
+    MapPresentation presentation;
     const MapEntryConfigSO* entry;
     const MapConfigSO* map;
   };

@@ -7,7 +7,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/input_controls_helper.h"
 #include "presentation/sound_manager.h"
+#include "presentation/map_view.h"
 #include "presentation/sprites.h"
+#include "simulation/headless.h"
+#include "simulation/scene_builder.h"
 #include "services/registries.h"
 #include "services/scene_transition.h"
 
@@ -66,21 +69,18 @@ class PlaceholderSceneController : public Component {
   bool left_ = false;
 };
 
-// Frames the map when the scene starts.
+// Makes the map scene the active one, plays its music, and goes back to the menu on cancel.
 class MapPreviewController : public Component {
  public:
-  MapPreviewController(RenderSettings& settings, Rect bounds, std::string music, SoundManager* sound)
-      : settings_(&settings), bounds_(bounds), music_(std::move(music)), sound_(sound) {}
+  MapPreviewController(std::string music, SoundManager* sound) : music_(std::move(music)), sound_(sound) {}
 
   void Start() override {
     engine().SetActiveScene(&scene());
     WantUpdate();
-    Frame();
     if (sound_ != nullptr && !music_.empty()) sound_->CrossfadeMusicTo(music_, 1.0f);
     listenAt_ = engine().time.unscaledTime + 0.4;
   }
   void Update() override {
-    Frame();
     if (!left_ && engine().time.unscaledTime >= listenAt_ && InputControlsHelper::GetButtonDown(InputAction::UICancel)) {
       left_ = true;
       if (sound_ != nullptr) sound_->PlayButtonSound();
@@ -89,42 +89,11 @@ class MapPreviewController : public Component {
   }
 
  private:
-  void Frame() {
-    const Viewport& vp = settings_->viewport;
-    const float aspect = vp.height > 0 ? static_cast<float>(vp.width) / static_cast<float>(vp.height) : 1.0f;
-    const float margin = 1.15f;
-    settings_->camera.position = bounds_.center();
-    settings_->camera.orthographicSize = std::max(bounds_.h * 0.5f, bounds_.w * 0.5f / aspect) * margin;
-    settings_->camera.background = screen_colours::kGround;
-  }
-
-  RenderSettings* settings_;
-  Rect bounds_;
   std::string music_;
   SoundManager* sound_;
   double listenAt_ = 0.0;
   bool left_ = false;
 };
-
-Rect MapBounds(const MapSceneData& data) {
-  float minX = std::numeric_limits<float>::max(), minY = minX;
-  float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
-  auto add = [&](Vec2 p) {
-    minX = std::min(minX, p.x);
-    minY = std::min(minY, p.y);
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-  };
-  for (const auto& path : data.paths) {
-    for (Vec2 p : path.positions) add(p);
-  }
-  for (const auto& s : data.shopLocations) add(s.position);
-  for (const auto& i : data.influencerLocations) add(i.position);
-  if (minX > maxX) return Rect{-5.0f, -5.0f, 10.0f, 10.0f};
-  const float w = std::max(maxX - minX, 1.0f);
-  const float h = std::max(maxY - minY, 1.0f);
-  return Rect{minX, minY, w, h};
-}
 
 }  // namespace
 
@@ -188,52 +157,29 @@ void BuildPlaceholderScene(Scene& scene, const SceneContext& context, Placeholde
 // ---- Map preview -------------------------------------------------------------------------------
 
 void BuildMapPreviewScene(Scene& scene, const SceneContext& context, const MapSceneData& data,
-                          const MapConfigSO* map, std::string music) {
+                          const MapPresentation& presentation, const MapConfigSO* map, std::string music) {
   RenderSettings& settings = *context.render;
-  const Rect bounds = MapBounds(data);
-  SceneObject& root = scene.CreateObject("Map");
-  root.Add<MapPreviewController>(settings, bounds, std::move(music), context.sound);
-
-  // Roads under everything.
-  auto& roads = root.CreateChild("Roads").Add<ShapeRenderer>();
-  roads.sortingOrder = -100;
-  const MapSceneData* paths = &data;
-  std::vector<std::vector<Vec2>> polylines;
-  for (const auto& path : paths->paths) polylines.push_back(path.positions);
-  roads.draw = [polylines](DrawList& list, const ShapeRenderer&, const RenderContext&) {
-    for (const auto& line : polylines) list.StrokePolyline(line, 1.1f, screen_colours::kRoadEdge);
-    for (const auto& line : polylines) list.StrokePolyline(line, 0.8f, screen_colours::kRoad);
+  MapSceneHooks hooks = MapSceneHooks::Headless();
+  hooks.addInterfaceAndView = [&](SceneObject& root) {
+    root.Add<HeadlessGameUI>();
+    GameViewSetup setup;
+    setup.render = &settings;
+    setup.settings = context.services.settings;
+    setup.sound = context.sound;
+    setup.presentation = presentation;
+    AddGameView(root, setup);
+    root.Add<MapPreviewController>(std::move(music), context.sound);
   };
-
-  auto addSprite = [&](const std::string& name, std::string_view sprite, Vec2 at, float size, int32_t order) {
-    SceneObject& object = root.CreateChild(name);
-    object.transform.localPosition = Vec3{at.x, at.y, 0.0f};
-    auto& renderer = object.Add<SpriteRenderer>();
-    renderer.sprite = std::string(sprite);
-    renderer.size = Vec2{size, size};
-    renderer.sortingOrder = order;
-    return &renderer;
-  };
-  for (size_t i = 0; i < data.shopLocations.size(); ++i) {
-    addSprite("Shop Location " + std::to_string(i), GameSprites::kShopPad, data.shopLocations[i].position, 1.6f, 0);
-  }
-  for (size_t i = 0; i < data.influencerLocations.size(); ++i) {
-    addSprite("Influencer Location " + std::to_string(i), GameSprites::kInfluencerPad,
-              data.influencerLocations[i].position, 1.4f, 0);
-  }
-  for (size_t i = 0; i < data.paths.size(); ++i) {
-    if (data.paths[i].positions.empty()) continue;
-    SpriteRenderer* ring =
-        addSprite("Emitter " + std::to_string(i), GameSprites::kEmitterRing, data.paths[i].positions.front(), 1.2f, 10);
-    ring->params.floats["_Percent"] = 1.0f;
-  }
+  BuiltMapScene built = BuildMapScene(scene, data, context.services, hooks);
+  AddMapView(built, presentation);
 
   const std::string title = map != nullptr ? map->SceneName : scene.name();
-  AddCanvasLabel(scene, nullptr, "Scene Name", title, 64.0f, screen_colours::kInk, {0.5f, 0.0f}, {0.0f, 70.0f}, settings)
+  AddCanvasLabel(scene, nullptr, "Scene Name", title, 64.0f, screen_colours::kInk, {0.5f, 0.0f}, {0.0f, 70.0f},
+                 settings)
       .style.bold = true;
   if (context.translate) {
-    AddCanvasLabel(scene, nullptr, "Hint", context.translate("placeholder/map_hint"), 32.0f, screen_colours::kMutedInk,
-                   {0.5f, 1.0f}, {0.0f, -60.0f}, settings);
+    AddCanvasLabel(scene, nullptr, "Hint", context.translate("placeholder/map_hint"), 32.0f,
+                   screen_colours::kMutedInk, {0.5f, 1.0f}, {0.0f, -60.0f}, settings);
   }
 }
 
