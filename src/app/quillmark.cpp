@@ -95,8 +95,9 @@ Arguments ParseArguments(int argc, char** argv) {
 // The script's input goes through SDL's own event queue, as a player's would.
 class ScriptDevices : public IScriptDevices {
  public:
-  ScriptDevices(InputDevices& input, std::function<bool(const fs::path&, std::string&)> screenshot)
-      : input_(input), screenshot_(std::move(screenshot)) {}
+  ScriptDevices(InputDevices& input, std::function<bool(const fs::path&, std::string&)> screenshot,
+                std::function<std::optional<Vec2>(std::string_view)> locate)
+      : input_(input), screenshot_(std::move(screenshot)), locate_(std::move(locate)) {}
   bool Key(std::string_view keyName, bool down) override { return input_.InjectKey(keyName, down); }
   void MouseMove(Vec2 pixel) override { input_.InjectMouseMove(pixel); }
   void MouseButton(qm::MouseButton button, bool down, Vec2 pixel, int32_t clicks) override {
@@ -109,10 +110,12 @@ class ScriptDevices : public IScriptDevices {
   bool ControllerButton(std::string_view name, bool down) override { return input_.SetVirtualButton(name, down); }
   bool ControllerAxis(std::string_view name, float value) override { return input_.SetVirtualAxis(name, value); }
   bool Screenshot(const fs::path& file, std::string& error) override { return screenshot_(file, error); }
+  std::optional<Vec2> Locate(std::string_view objectPath) override { return locate_(objectPath); }
 
  private:
   InputDevices& input_;
   std::function<bool(const fs::path&, std::string&)> screenshot_;
+  std::function<std::optional<Vec2>(std::string_view)> locate_;
 };
 
 int Run(const Arguments& args) {
@@ -184,7 +187,7 @@ int Run(const Arguments& args) {
     buildFrame();
     video.Draw(list, app.renderer().settings.camera.background);
     return video.Screenshot(file, error);
-  });
+  }, [&app](std::string_view path) { return app.LocateOnScreen(path); });
   std::optional<ScriptRunner> runner;
   if (script) runner.emplace(std::move(*script), devices);
 

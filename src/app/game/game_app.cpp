@@ -4,6 +4,8 @@
 
 #include "app/game/scenes.h"
 #include "engine/core/input_controls_helper.h"
+#include "engine/core/physics.h"
+#include "engine/core/ui.h"
 #include "engine/core/log.h"
 #include "persistence/save_game_helper.h"
 #include "persistence/user_data.h"
@@ -126,6 +128,42 @@ void GameApp::Shutdown() {
   if (std::exchange(shutDown_, true)) return;
   Main::OnApplicationQuit(*userData_);
   preferences_->Flush();
+}
+
+std::optional<Vec2> GameApp::LocateOnScreen(std::string_view path) const {
+  std::vector<std::string_view> names;
+  for (size_t start = 0; start <= path.size();) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    names.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  const SceneObject* found = nullptr;
+  for (const auto& scene : engine_.scenes()) {
+    for (const SceneObject* root : scene->roots()) {
+      if (root->name() != names.front() || root->destroyed()) continue;
+      const SceneObject* at = root;
+      for (size_t i = 1; i < names.size() && at != nullptr; ++i) {
+        const SceneObject* next = nullptr;
+        for (const SceneObject* child : at->children()) {
+          if (child->name() == names[i] && !child->destroyed()) {
+            next = child;
+            break;
+          }
+        }
+        at = next;
+      }
+      if (at != nullptr && at->activeInHierarchy()) found = at;
+    }
+  }
+  if (found == nullptr) return std::nullopt;
+  const RenderSettings& settings = render_->settings;
+  if (const auto* rect = found->Get<RectTransform>()) {
+    return settings.canvas.CanvasToScreen(settings.viewport).Apply(rect->WorldRect().center());
+  }
+  Vec2 world = found->WorldPosition().xy();
+  if (const auto* circle = found->Get<CircleCollider2D>()) world = found->LocalToWorld(Vec3{circle->offset.x, circle->offset.y, 0.0f}).xy();
+  if (const auto* box = found->Get<BoxCollider2D>()) world = found->LocalToWorld(Vec3{box->offset.x, box->offset.y, 0.0f}).xy();
+  return settings.camera.WorldToScreenPoint(world, settings.viewport);
 }
 
 std::string GameApp::ActiveSceneName() const {

@@ -84,6 +84,11 @@ class GameApp {
   // Shuts the user data and storage down (once), as when the application quits.
   void Shutdown();
 
+  // Where the object at `path` (names from a root of a loaded scene, separated by '/') shows on
+  // the window: a canvas object's rectangle centre, a map object's position (its collider's
+  // centre when it has one). Nothing when it is absent or inactive.
+  std::optional<Vec2> LocateOnScreen(std::string_view path) const;
+
   // The content scene shown now: the active scene's name.
   std::string ActiveSceneName() const;
   // Set when the start-up could not complete; the screen then explains why.

@@ -96,6 +96,10 @@ Script ParseScriptText(const std::filesystem::path& file, std::string_view text)
       c.position = point(1);
       c.button = verb == "rightclick" ? MouseButton::Right : MouseButton::Left;
       c.count = verb == "doubleclick" ? 2 : (verb == "mousedown" ? 0 : 1);  // clicks; 0: no release
+    } else if (verb == "tap") {
+      expectArgs(1, "an object path");
+      c.kind = Kind::Tap;
+      c.text = w[1];
     } else if (verb == "wheel") {
       expectArgs(1, "an amount");
       c.kind = Kind::Wheel;
@@ -212,6 +216,15 @@ bool ScriptRunner::Step(double now, const std::string& activeScene) {
             schedule(3, [this, button, at] { devices_.MouseButton(button, false, at, 2); });
           }
         }
+        break;
+      }
+      case Kind::Tap: {
+        const std::optional<Vec2> at = devices_.Locate(c.text);
+        if (!at) return Fail(c, "no shown object \"" + c.text + "\"");
+        devices_.MouseMove(*at);
+        devices_.MouseButton(MouseButton::Left, true, *at, 1);
+        const Vec2 where = *at;
+        schedule(1, [this, where] { devices_.MouseButton(MouseButton::Left, false, where, 1); });
         break;
       }
       case Kind::MouseUp:

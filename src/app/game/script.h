@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class IScriptDevices {
   virtual bool ControllerAxis(std::string_view name, float value) = 0;
   // Renders the current frame into a PNG file.
   virtual bool Screenshot(const std::filesystem::path& file, std::string& error) = 0;
+  // Where an object of the loaded scenes shows on the window, by its path of names from a root
+  // ("ShopLocations/ShopLocation_3"); nothing when no shown object has that path.
+  virtual std::optional<Vec2> Locate(std::string_view objectPath) = 0;
 };
 
 // A timed list of inputs for headless runs, one command per line ('#' starts a comment):
@@ -35,6 +39,8 @@ class IScriptDevices {
 //   key NAME                press and release a key (keydown NAME / keyup NAME for one half)
 //   click X Y               left click at a window pixel (mousedown / mouseup X Y, move X Y,
 //   doubleclick X Y          rightclick X Y, wheel AMOUNT)
+//   tap OBJECT/PATH         left click where an object of the loaded scenes shows (its path of
+//                           names from a root: "ShopLocations/ShopLocation_3")
 //   touch began|moved|ended FINGER X Y
 //   controller attach|detach
 //   button NAME             press and release a controller button (buttondown / buttonup NAME)
@@ -44,7 +50,7 @@ class IScriptDevices {
 //   quit                    end the run
 struct ScriptCommand {
   enum class Kind {
-    Wait, Frames, KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Touch, ControllerAttach,
+    Wait, Frames, KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Tap, Wheel, Touch, ControllerAttach,
     ControllerDetach, ButtonDown, ButtonUp, Axis, Screenshot, ExpectScene, Quit
   };
   Kind kind = Kind::Frames;

@@ -100,6 +100,7 @@ struct InputDevices::Impl {
   std::set<std::string, std::less<>> keysHeld;
   std::set<std::string, std::less<>> keysPressed;  // this frame
   std::set<std::string, std::less<>> keysReleasePending;
+  std::set<std::string, std::less<>> keysReleased;  // let go this frame
 
   Vec2 mousePosition;
   std::array<bool, 3> buttonHeld{};
@@ -151,8 +152,9 @@ struct InputDevices::Impl {
   }
 
   void StartFrame(PointerState& pointer) {
+    keysReleased.clear();
     for (const std::string& name : keysReleasePending) keysHeld.erase(name);
-    keysReleasePending.clear();
+    keysReleased.swap(keysReleasePending);
     keysPressed.clear();
     for (size_t b = 0; b < buttonHeld.size(); ++b) {
       if (buttonReleasePending[b]) {
@@ -188,8 +190,8 @@ struct InputDevices::Impl {
     std::string name = SDL_GetKeyName(e.keysym.sym);
     if (keysPressed.contains(name)) {
       keysReleasePending.insert(std::move(name));
-    } else {
-      keysHeld.erase(name);
+    } else if (keysHeld.erase(name) > 0) {
+      keysReleased.insert(std::move(name));
     }
   }
 
@@ -348,6 +350,8 @@ void InputDevices::SetViewport(int32_t width, int32_t height) {
   _impl->viewportWidth = std::max(0, width);
   _impl->viewportHeight = std::max(0, height);
 }
+
+bool InputDevices::KeyReleased(std::string_view keyName) const { return _impl->keysReleased.contains(keyName); }
 
 int32_t InputDevices::controllerCount() const { return static_cast<int32_t>(_impl->controllers.size()); }
 

@@ -51,6 +51,8 @@ class InputDevices {
   void ApplyVibrations(InputMap& map);
 
   int32_t controllerCount() const;
+  // Whether the key (by its name, "Escape") was let go in this frame.
+  bool KeyReleased(std::string_view keyName) const;
 
   // Scripted input. Keys by their names ("Return", "Escape", "A", "Keypad +"), positions in
   // window pixels. An unknown key name returns false and sends nothing.

@@ -210,17 +210,23 @@ TEST_F(InputDevicesTest, KeysByNameWithQuickTapsKeptForAFrame) {
   EXPECT_TRUE(map.GetButtonDown(InputAction::UICancel));
   Frame();
   EXPECT_TRUE(map.GetButton(InputAction::UICancel));
+  EXPECT_FALSE(devices.KeyReleased("Escape"));
   ASSERT_TRUE(devices.InjectKey("Escape", false));
   Frame();
   EXPECT_TRUE(map.GetButtonUp(InputAction::UICancel));
+  EXPECT_TRUE(devices.KeyReleased("Escape"));
+  Frame();
+  EXPECT_FALSE(devices.KeyReleased("Escape"));
 
   // Down and up inside one frame: a press in it and a release in the next.
   ASSERT_TRUE(devices.InjectKey("return", true));  // names are matched as SDL does, any case
   ASSERT_TRUE(devices.InjectKey("return", false));
   Frame();
   EXPECT_TRUE(map.GetButtonDown(InputAction::UISubmit));
+  EXPECT_FALSE(devices.KeyReleased("Return"));
   Frame();
   EXPECT_TRUE(map.GetButtonUp(InputAction::UISubmit));
+  EXPECT_TRUE(devices.KeyReleased("Return"));
 
   EXPECT_FALSE(devices.InjectKey("NoSuchKey", true));
   EXPECT_FALSE(devices.InjectKey("", true));
