@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <utility>
 
 namespace qm {
@@ -23,6 +24,27 @@ constexpr float kMaxMiter = 12.0f;
 constexpr int kMinCircleSegments = 8;
 constexpr int kMaxCircleSegments = 512;
 
+// Software rasterisers (SDL's, used headless, for screenshots and without a GPU) walk every
+// pixel of a triangle's bounding box, so long thin triangles lying slantwise cost far more than
+// they cover. Convex fills whose bounding box is larger than this (square pixels) are cut into
+// bands from the top down instead of a fan from one corner, whose every triangle spans about
+// half the shape. Banding a 36 px pad takes a few tenths of a microsecond more to build and
+// saves the software renderer about 4 us; a 10 px disc would save well under 1 us, and a GPU
+// nothing, so small shapes keep the fan.
+constexpr float kBandArea = 1000.0f;
+// Slanted edges and stroke segments are cut into pieces spanning at most this much in both x
+// and y (pixels), so each piece's bounding box stays within its square. Upright ones stay whole.
+constexpr float kPieceSpan = 24.0f;
+constexpr float kMaxPieces = 64.0f;
+// Cutting stops adding points to an outline at this many (a shape far larger than the screen
+// keeps its long edges rather than growing without bound).
+constexpr size_t kMaxCutOutline = 512;
+// While banding, one side may lag this many pixels above the other's last step before it gets
+// an extra point level with it; no extra point comes closer than this to a corner.
+constexpr float kCutGap = 2.0f;
+// Heights closer than this are level.
+constexpr float kLevel = 1e-3f;
+
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 // The outward normal of an edge walked along `d` when the outside is on side +1.
 Vec2 Perp(Vec2 d) { return {d.y, -d.x}; }
@@ -37,6 +59,42 @@ float SignedArea2(std::span<const Vec2> p) {
   const Vec2 o = p[0];
   for (size_t i = 1; i + 1 < p.size(); ++i) a += Cross(p[i] - o, p[i + 1] - o);
   return a;
+}
+
+// Whether the outline turns one way only (collinear points allowed), the outside on `side`.
+bool IsConvex(std::span<const Vec2> p, float side) {
+  const size_t n = p.size();
+  if (n < 3) return true;
+  Vec2 e1 = p[0] - p[n - 1];
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 e2 = p[i + 1 < n ? i + 1 : 0] - p[i];
+    const float cr = side * Cross(e1, e2);
+    if (cr < 0.0f && cr * cr > 1e-10f * LengthSq(e1) * LengthSq(e2)) return false;
+    e1 = e2;
+  }
+  return true;
+}
+
+// How many pieces a straight run along `d` (pixels) is cut into: no piece spans more than
+// `limit` both across and down (0: no cutting).
+uint32_t Pieces(Vec2 d, float limit) {
+  const float span = std::sqrt(std::fabs(d.x * d.y));
+  if (!(span > limit) || !(limit > 0.0f)) return 1;
+  return static_cast<uint32_t>(std::min(std::ceil(span / limit), kMaxPieces));
+}
+
+// The piece span for an outline of `points` points that keeps it within kMaxCutOutline once cut;
+// `extra(span)` counts the points cutting would add. 0 when nothing is to be cut.
+template <class Extra>
+float PieceSpan(size_t points, const Extra& extra) {
+  float limit = kPieceSpan;
+  for (int attempt = 0; attempt < 4 && points < kMaxCutOutline; ++attempt) {
+    const size_t added = extra(limit);
+    if (added == 0) return 0.0f;
+    if (points + added <= kMaxCutOutline) return limit;
+    limit *= static_cast<float>(points + added) / static_cast<float>(kMaxCutOutline - points);
+  }
+  return 0.0f;
 }
 
 float MaxScale(const Affine2& t) { return std::sqrt(std::max(t.a * t.a + t.b * t.b, t.c * t.c + t.d * t.d)); }
@@ -372,18 +430,184 @@ void DrawList::EmitRing(Rgba8 solid, bool ramp) {
 }
 
 void DrawList::FillRingConvex(Rgba8 solid, bool ramp) {
-  const size_t n = ring_.size();
-  if (n < 3 || Culled(ring_, 0.0f)) return;
+  if (ring_.size() < 3 || Culled(ring_, 0.0f)) return;
   const float area2 = SignedArea2(ring_);
   if (area2 == 0.0f || !std::isfinite(area2)) return;
-  loops_.assign(1, Loop{0, static_cast<uint32_t>(n), area2 > 0.0f ? 1.0f : -1.0f});
+  const float side = area2 > 0.0f ? 1.0f : -1.0f;
   triangles_.clear();
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    triangles_.push_back(0);
-    triangles_.push_back(i);
-    triangles_.push_back(i + 1);
+  if (WantsBands() && IsConvex(ring_, side)) {
+    SplitLongEdges(ramp);
+    work_.resize(ring_.size());
+    std::iota(work_.begin(), work_.end(), 0u);
+    cuts_.clear();
+    TriangulateBands(work_, true);
+    if (!cuts_.empty()) {
+      AddCuts(ramp);
+      work_.resize(ring_.size());
+      std::iota(work_.begin(), work_.end(), 0u);
+      triangles_.clear();
+      TriangulateBands(work_, false);
+    }
+  } else {
+    for (uint32_t i = 1; i + 1 < ring_.size(); ++i) {
+      triangles_.push_back(0);
+      triangles_.push_back(i);
+      triangles_.push_back(i + 1);
+    }
   }
+  loops_.assign(1, Loop{0, static_cast<uint32_t>(ring_.size()), side});
   EmitRing(solid, ramp);
+}
+
+// ---- Banding -----------------------------------------------------------------------------------
+
+bool DrawList::WantsBands() const {
+  Vec2 lo = ring_[0];
+  Vec2 hi = ring_[0];
+  for (const Vec2 p : ring_) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  return (hi.x - lo.x) * (hi.y - lo.y) > kBandArea;
+}
+
+void DrawList::SplitLongEdges(bool ramp) {
+  const size_t n = ring_.size();
+  const float limit = PieceSpan(n, [&](float span) {
+    size_t added = 0;
+    for (size_t i = 0; i < n; ++i) added += Pieces(ring_[i + 1 < n ? i + 1 : 0] - ring_[i], span) - 1;
+    return added;
+  });
+  if (limit == 0.0f) return;
+  split_.clear();
+  splitT_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = i + 1 < n ? i + 1 : 0;
+    const uint32_t pieces = Pieces(ring_[j] - ring_[i], limit);
+    split_.push_back(ring_[i]);
+    if (ramp) splitT_.push_back(ringT_[i]);
+    for (uint32_t k = 1; k < pieces; ++k) {
+      const float s = static_cast<float>(k) / static_cast<float>(pieces);
+      split_.push_back(Lerp(ring_[i], ring_[j], s));
+      if (ramp) splitT_.push_back(Lerp(ringT_[i], ringT_[j], s));
+    }
+  }
+  ring_.swap(split_);
+  if (ramp) ringT_.swap(splitT_);
+}
+
+void DrawList::AddCuts(bool ramp) {
+  std::sort(cuts_.begin(), cuts_.end(),
+            [](const EdgeCut& l, const EdgeCut& r) { return l.edge < r.edge || (l.edge == r.edge && l.s < r.s); });
+  const size_t n = ring_.size();
+  split_.clear();
+  splitT_.clear();
+  auto cut = cuts_.begin();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = i + 1 < n ? i + 1 : 0;
+    split_.push_back(ring_[i]);
+    if (ramp) splitT_.push_back(ringT_[i]);
+    for (; cut != cuts_.end() && cut->edge == i; ++cut) {
+      split_.push_back(Lerp(ring_[i], ring_[j], cut->s));
+      if (ramp) splitT_.push_back(Lerp(ringT_[i], ringT_[j], cut->s));
+    }
+  }
+  ring_.swap(split_);
+  if (ramp) ringT_.swap(splitT_);
+}
+
+// The polygon's two sides run from its top point down to its bottom one. The triangles join the
+// lowest point reached on each side (the front) to the next point down on either side, always
+// taking the higher one, so each triangle spans about one step of height between the sides.
+// Where one side takes several steps while the other has none, the lagging side needs points
+// of its own at those heights, or the triangles fan out tall again: with `findCuts` they are
+// noted in cuts_ (and the triangles then made again once they are added).
+void DrawList::TriangulateBands(std::span<const uint32_t> polygon, bool findCuts) {
+  const auto m = static_cast<uint32_t>(polygon.size());
+  if (m < 3) return;
+  const Vec2* pts = ring_.data();
+  auto at = [&](uint32_t k) { return pts[polygon[k]]; };
+  uint32_t top = 0;
+  uint32_t bottom = 0;
+  for (uint32_t k = 1; k < m; ++k) {
+    if (at(k).y < at(top).y) top = k;
+    if (at(k).y > at(bottom).y) bottom = k;
+  }
+  auto forward = [m](uint32_t k) { return k + 1 < m ? k + 1 : 0; };
+  auto backward = [m](uint32_t k) { return k > 0 ? k - 1 : m - 1; };
+  // Notes where the edge from `from` down to `to` reaches height y, as a cut of the ring edge it
+  // lies on (which starts at `from` or at `to`); false when that is too near either end.
+  const auto n = static_cast<uint32_t>(ring_.size());
+  auto noteCut = [&](uint32_t from, uint32_t to, float y, bool fromIsEdgeStart) {
+    const uint32_t start = polygon[fromIsEdgeStart ? from : to];
+    const uint32_t end = polygon[fromIsEdgeStart ? to : from];
+    if (end != (start + 1 < n ? start + 1 : 0)) return false;  // a cut across the ring, not along it
+    const Vec2 p = at(from);
+    const Vec2 q = at(to);
+    if (!(q.y - p.y > 0.0f)) return false;
+    const float s = (y - p.y) / (q.y - p.y);
+    const float length = Length(q - p);
+    if (!(s * length > kCutGap && (1.0f - s) * length > kCutGap)) return false;
+    cuts_.push_back({start, fromIsEdgeStart ? s : 1.0f - s});
+    return true;
+  };
+  // Every step but the first and the last adds a triangle: m - 2 of them.
+  const size_t first = triangles_.size();
+  triangles_.resize(first + 3 * static_cast<size_t>(m));
+  uint32_t* out = triangles_.data() + first;
+  uint32_t a = top;  // the front: the lowest points reached going forward (a) and backward (b)
+  uint32_t b = top;
+  float ya = at(top).y;  // their heights, raised to the other side's when it got a cut there
+  float yb = ya;
+  while (a != bottom || b != bottom) {
+    bool stepA = b == bottom;
+    if (a != bottom && b != bottom) {
+      const Vec2 na = at(forward(a));
+      const Vec2 nb = at(backward(b));
+      // Level steps go left first: the other order splits an upright rectangle from its top left
+      // to its bottom right corner, which SDL's software renderer spots and fills three times
+      // slower than the two triangles.
+      stepA = na.y < nb.y - kLevel || (na.y <= nb.y + kLevel && na.x <= nb.x);
+    }
+    if (stepA) {
+      const uint32_t next = forward(a);
+      if (findCuts && b != bottom && ya - yb > std::max(at(next).y - ya, kCutGap) &&
+          noteCut(b, backward(b), ya, false)) {
+        yb = ya;
+      }
+      if (a != b && next != b) {
+        *out++ = polygon[a];
+        *out++ = polygon[next];
+        *out++ = polygon[b];
+      }
+      a = next;
+      ya = std::max(ya, at(a).y);
+    } else {
+      const uint32_t next = backward(b);
+      if (findCuts && a != bottom && yb - ya > std::max(at(next).y - yb, kCutGap) &&
+          noteCut(a, forward(a), yb, true)) {
+        ya = yb;
+      }
+      if (a != b && next != a) {
+        *out++ = polygon[b];
+        *out++ = polygon[next];
+        *out++ = polygon[a];
+      }
+      b = next;
+      yb = std::max(yb, at(b).y);
+    }
+  }
+  triangles_.resize(static_cast<size_t>(out - triangles_.data()));
+}
+
+void DrawList::AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  // Split along the diagonal that does not run from top left to bottom right (see above).
+  const Vec2 ac = ring_[c] - ring_[a];
+  if (ac.x * ac.y > 0.0f) {
+    triangles_.insert(triangles_.end(), {a, b, d, b, c, d});
+  } else {
+    triangles_.insert(triangles_.end(), {a, b, c, a, c, d});
+  }
 }
 
 // ---- Filled shapes -----------------------------------------------------------------------------
@@ -404,14 +628,7 @@ void DrawList::FillPolygon(std::span<const Vec2> points, Color color) {
   const float area2 = SignedArea2(ring_);
   if (area2 == 0.0f || !std::isfinite(area2)) return;
   const float side = area2 > 0.0f ? 1.0f : -1.0f;
-  bool convex = true;
-  for (size_t i = 0; i < n && convex; ++i) {
-    const Vec2 e1 = ring_[i] - ring_[(i + n - 1) % n];
-    const Vec2 e2 = ring_[(i + 1) % n] - ring_[i];
-    const float cr = side * Cross(e1, e2);
-    if (cr < 0.0f && cr * cr > 1e-10f * LengthSq(e1) * LengthSq(e2)) convex = false;
-  }
-  if (convex) {
+  if (IsConvex(ring_, side)) {
     FillRingConvex(c, false);
     return;
   }
@@ -482,22 +699,37 @@ void DrawList::FillConvex(std::span<const Vec2> points, const LinearGradient& gr
   }
   const float area2 = SignedArea2(ring_);
   if (area2 == 0.0f || !std::isfinite(area2)) return;
-  loops_.assign(1, Loop{0, static_cast<uint32_t>(ring_.size()), area2 > 0.0f ? 1.0f : -1.0f});
-  triangles_.clear();
-  for (int band = 0; band < 3; ++band) {
-    work_.clear();
-    for (uint32_t i = 0; i < ring_.size(); ++i) {
-      const float u = ringT_[i];
-      if ((band == 0 && u <= 0.0f) || (band == 1 && u >= 0.0f && u <= 1.0f) || (band == 2 && u >= 1.0f)) {
-        work_.push_back(i);
+  const float side = area2 > 0.0f ? 1.0f : -1.0f;
+  // The bands between the ramp's cuts are banded in turn, which pays when the cuts run across
+  // or down the screen; slanted cuts make long slanted bands that a fan covers as well.
+  const float slant = std::fabs(rampStep_.x * rampStep_.y) / LengthSq(rampStep_);
+  const bool banded = slant < 0.01f && WantsBands() && IsConvex(ring_, side);
+  if (banded) SplitLongEdges(true);
+  cuts_.clear();
+  for (int pass = 0; pass < 2; ++pass) {
+    triangles_.clear();
+    for (int band = 0; band < 3; ++band) {
+      work_.clear();
+      for (uint32_t i = 0; i < ring_.size(); ++i) {
+        const float u = ringT_[i];
+        if ((band == 0 && u <= 0.0f) || (band == 1 && u >= 0.0f && u <= 1.0f) || (band == 2 && u >= 1.0f)) {
+          work_.push_back(i);
+        }
+      }
+      if (banded) {
+        TriangulateBands(work_, pass == 0);
+        continue;
+      }
+      for (size_t k = 1; k + 1 < work_.size(); ++k) {
+        triangles_.push_back(work_[0]);
+        triangles_.push_back(work_[k]);
+        triangles_.push_back(work_[k + 1]);
       }
     }
-    for (size_t k = 1; k + 1 < work_.size(); ++k) {
-      triangles_.push_back(work_[0]);
-      triangles_.push_back(work_[k]);
-      triangles_.push_back(work_[k + 1]);
-    }
+    if (cuts_.empty()) break;
+    AddCuts(true);
   }
+  loops_.assign(1, Loop{0, static_cast<uint32_t>(ring_.size()), side});
   EmitRing(Rgba8{}, true);
 }
 
@@ -596,8 +828,7 @@ void DrawList::FillBand(uint32_t count, Rgba8 color) {
   triangles_.clear();
   for (uint32_t j = 0; j < count; ++j) {
     const uint32_t k = j + 1 < count ? j + 1 : 0;
-    const uint32_t tri[6] = {j, k, count + k, j, count + k, count + j};
-    triangles_.insert(triangles_.end(), std::begin(tri), std::end(tri));
+    AddQuad(j, k, count + k, count + j);
   }
   EmitRing(color, false);
 }
@@ -643,8 +874,7 @@ void DrawList::FillRingSector(Vec2 center, float innerRadius, float outerRadius,
     const uint32_t outerB = j + 1;
     const uint32_t innerA = 2 * m + 1 - j;
     const uint32_t innerB = 2 * m - j;
-    const uint32_t tri[6] = {outerA, outerB, innerB, outerA, innerB, innerA};
-    triangles_.insert(triangles_.end(), std::begin(tri), std::end(tri));
+    AddQuad(outerA, outerB, innerB, innerA);
   }
   EmitRing(c, false);
 }
@@ -780,6 +1010,48 @@ void DrawList::StrokePixels(bool closed, float h, Rgba8 color) {
     }
   }
 
+  // Long slanted segments are cut into pieces, with matching points on both chains.
+  auto segmentPieces = [&](uint32_t k, float limit) {
+    const StrokeJoin& a = joins_[k];
+    const StrokeJoin& b = joins_[nextVertex(k)];
+    return std::max(Pieces(ring_[b.lIn] - ring_[a.lOut], limit), Pieces(chain_[b.rIn] - chain_[a.rOut], limit));
+  };
+  const float limit = PieceSpan(ring_.size() + chain_.size(), [&](float span) {
+    size_t added = 0;
+    for (uint32_t k = 0; k < m; ++k) added += 2 * (segmentPieces(k, span) - 1);
+    return added;
+  });
+  segments_.resize(m);
+  for (uint32_t k = 0; k < m; ++k) segments_[k] = {limit > 0.0f ? segmentPieces(k, limit) : 1, 0, 0};
+  if (limit > 0.0f) {
+    for (const bool left : {true, false}) {
+      std::vector<Vec2>& points = left ? ring_ : chain_;
+      split_.clear();
+      for (uint32_t i = 0; i < n; ++i) {
+        StrokeJoin& j = joins_[i];
+        uint32_t& in = left ? j.lIn : j.rIn;
+        uint32_t& out = left ? j.lOut : j.rOut;
+        const uint32_t oldOut = out;
+        const auto at = static_cast<uint32_t>(split_.size());
+        split_.insert(split_.end(), points.begin() + in, points.begin() + oldOut + 1);
+        if (j.join && j.inner == (left ? 1.0f : -1.0f)) j.pivot = j.pivot - in + at;
+        out = oldOut - in + at;
+        in = at;
+        if (i >= m || segments_[i].pieces == 1) continue;
+        // Vertex 0 comes first on both chains, so its start is where it was.
+        const StrokeJoin& next = joins_[nextVertex(i)];
+        const Vec2 from = points[oldOut];
+        const Vec2 to = points[left ? next.lIn : next.rIn];
+        StrokeSegment& s = segments_[i];
+        (left ? s.firstLeft : s.firstRight) = static_cast<uint32_t>(split_.size());
+        for (uint32_t q = 1; q < s.pieces; ++q) {
+          split_.push_back(Lerp(from, to, static_cast<float>(q) / static_cast<float>(s.pieces)));
+        }
+      }
+      points.swap(split_);
+    }
+  }
+
   // One boundary: left chain, end cap, right chain backwards, start cap. Closed: two loops.
   const auto leftCount = static_cast<uint32_t>(ring_.size());
   const auto rightCount = static_cast<uint32_t>(chain_.size());
@@ -817,8 +1089,16 @@ void DrawList::StrokePixels(bool closed, float h, Rgba8 color) {
   for (uint32_t k = 0; k < m; ++k) {
     const StrokeJoin& a = joins_[k];
     const StrokeJoin& b = joins_[nextVertex(k)];
-    tri(a.lOut, b.lIn, right(b.rIn));
-    tri(a.lOut, right(b.rIn), right(a.rOut));
+    const StrokeSegment& s = segments_[k];
+    uint32_t l0 = a.lOut;
+    uint32_t r0 = a.rOut;
+    for (uint32_t q = 1; q <= s.pieces; ++q) {
+      const uint32_t l1 = q < s.pieces ? s.firstLeft + q - 1 : b.lIn;
+      const uint32_t r1 = q < s.pieces ? s.firstRight + q - 1 : b.rIn;
+      AddQuad(l0, l1, right(r1), right(r0));
+      l0 = l1;
+      r0 = r1;
+    }
   }
   for (uint32_t i = 0; i < n; ++i) {
     const StrokeJoin& j = joins_[i];

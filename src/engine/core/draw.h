@@ -191,6 +191,17 @@ class DrawList {
     uint32_t lIn, lOut, rIn, rOut;  // chain positions where the vertex starts and ends
     uint32_t pivot;  // chain position of the pivot or inner miter (on the inner chain)
   };
+  // A long stroke segment cut into pieces: where its extra points landed on each chain.
+  struct StrokeSegment {
+    uint32_t pieces;
+    uint32_t firstLeft;
+    uint32_t firstRight;
+  };
+  // A point to add on the ring edge from ring_[edge] to the next point, at `s` along it.
+  struct EdgeCut {
+    uint32_t edge;
+    float s;
+  };
 
   // Geometry helpers used by the shape functions (draw.cpp).
   uint32_t AddVertex(Vec2 pixel, Rgba8 color);
@@ -204,6 +215,19 @@ class DrawList {
   // ramp parameter of each ring point, rampStep_ its change per pixel).
   void EmitRing(Rgba8 solid, bool ramp);
   void FillRingConvex(Rgba8 solid, bool ramp);
+  // Whether the convex ring_ is big enough on screen to be triangulated in bands from the top
+  // down rather than as a fan (which costs a rasteriser about half the shape per triangle).
+  bool WantsBands() const;
+  // Adds points along ring_ edges (and their ramp parameters with `ramp`): splits long slanted
+  // edges into short pieces, then adds the cuts_ noted by a banding pass.
+  void SplitLongEdges(bool ramp);
+  void AddCuts(bool ramp);
+  // Triangulates the convex polygon ring_[polygon[k]] into triangles_ top down, zigzagging
+  // between its two sides; with `findCuts` it also notes in cuts_ where one side needs an extra
+  // point to keep the triangles short (then they are to be made again once it has them).
+  void TriangulateBands(std::span<const uint32_t> polygon, bool findCuts);
+  // Two triangles for the convex quad of ring_ points a, b, c, d (in order around it).
+  void AddQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
   // Strokes the pixel polyline in pixels_ with half width `half` (pixels).
   void StrokePixels(bool closed, float half, Rgba8 color);
   // A band between two closed shape-space loops of equal length (outer first, in shape_).
@@ -238,6 +262,10 @@ class DrawList {
   std::vector<Vec2> normals_;
   std::vector<Vec2> chain_;    // the right-hand chain of a stroke
   std::vector<StrokeJoin> joins_;
+  std::vector<StrokeSegment> segments_;
+  std::vector<EdgeCut> cuts_;
+  std::vector<Vec2> split_;    // ring_ or a chain being rebuilt with extra points
+  std::vector<float> splitT_;
 };
 
 // Ear-clipping triangulation of a simple polygon (either winding): appends index triples into

@@ -334,6 +334,36 @@ std::vector<CoverageCase> CoverageCases() {
   cases.push_back({"stroke rounded rect",
                    [](DrawList& l) { l.StrokeRoundedRect({10, 10, 40, 24}, 6, 3, kWhite); },
                    [](Vec2 p) { return std::fabs(SdBox(p, {16, 16}, {44, 28}) - 6.0f) - 1.5f; }, {8, 8}, {52, 36}});
+  // Big enough to be cut into bands and pieces for the rasteriser (see Raster below).
+  cases.push_back({"big rounded rect in bands",
+                   [](DrawList& l) { l.FillRoundedRect({10, 10, 150, 100}, 24, kWhite); },
+                   [](Vec2 p) { return SdBox(p, {34, 34}, {136, 86}) - 24.0f; }, {10, 10}, {160, 110}});
+  cases.push_back({"big half disc, its straight side given points level with its arc",
+                   [](DrawList& l) { l.FillPie({20, 70}, 60, -90, 90, kWhite); },
+                   [](Vec2 p) { return std::max(Distance(p, {20, 70}) - 60.0f, 20.0f - p.x); }, {20, 10}, {80, 130},
+                   {{20, 10}, {20, 130}}});
+  cases.push_back({"big turned rect with its edges in pieces",
+                   [](DrawList& l) {
+                     l.SetTransform(Affine2::Translation({70, 60}) * Affine2::Rotation(30));
+                     l.FillRect({-50, -30, 100, 60}, kWhite);
+                   },
+                   [](Vec2 p) {
+                     const Vec2 q = (Affine2::Translation({70, 60}) * Affine2::Rotation(30)).Inverse().Apply(p);
+                     return SdBox(q, {-50, -30}, {50, 30});
+                   },
+                   {10, 0}, {130, 120}, {}, false, kStraight});
+  const std::vector<Vec2> slanted{{10, 10}, {130, 100}, {30, 160}};
+  cases.push_back({"long slanted stroke in pieces",
+                   [slanted](DrawList& l) { l.StrokePolyline(slanted, 12.0f, kWhite); },
+                   [slanted](Vec2 p) { return DistPolyline(p, slanted, false) - 6.0f; }, {0, 0}, {140, 170}});
+  cases.push_back({"closed slanted stroke in pieces",
+                   [](DrawList& l) {
+                     l.StrokePolyline(std::vector<Vec2>{{10, 80}, {80, 10}, {150, 80}, {80, 150}}, 5.0f, kWhite, true);
+                   },
+                   [](Vec2 p) {
+                     return DistPolyline(p, {{10, 80}, {80, 10}, {150, 80}, {80, 150}}, true) - 2.5f;
+                   },
+                   {5, 5}, {155, 155}});
   return cases;
 }
 
@@ -547,6 +577,62 @@ TEST(Gradient, RoundedRectCornersTakeTheirColours) {
   EXPECT_NEAR(SampleAt(list, {20.1f, 38.6f}).color.r, 255 * (1 - 38.6f / 40), 2.0f);
 }
 
+// ---- Cost on a software rasteriser -------------------------------------------------------------
+
+// A software rasteriser visits every pixel of each triangle's bounding box, and no triangle
+// fills more than half of its box. Big fills come in bands, so their boxes add up to not much
+// more than twice the ink they lay down (a fan gives 17 times for this circle), and long slanted
+// strokes in pieces, which keeps theirs to a few times (one quad per segment: 150 times).
+TEST(Raster, TriangleBoundingBoxesAddUpToLittleMoreThanTheirInk) {
+  struct Case {
+    const char* name;
+    std::function<void(DrawList&)> draw;
+    float limit;  // boxes over ink
+  };
+  const Case cases[] = {
+      {"rounded rect", [](DrawList& l) { l.FillRoundedRect({100, 100, 600, 400}, 40, kWhite); }, 2.5f},
+      {"rounded rect, translucent gradient",
+       [](DrawList& l) {
+         l.FillRoundedRect({100, 100, 600, 400}, 40, LinearGradient{{100, 100}, {700, 500}, {1, 1, 1, 0.9f}, kWhite});
+       },
+       2.5f},
+      {"circle", [](DrawList& l) { l.FillCircle({400, 400}, 300, kWhite); }, 2.5f},
+      {"half disc", [](DrawList& l) { l.FillPie({400, 400}, 200, -90, 90, kWhite); }, 2.5f},
+      {"turned rect",
+       [](DrawList& l) {
+         l.SetTransform(Affine2::Translation({400, 300}) * Affine2::Rotation(30));
+         l.FillRect({-250, -100, 500, 200}, kWhite);
+       },
+       3.0f},
+      // A slanted band of width w cut into pieces of length s covers s w in boxes of about
+      // (s + w)^2, at best four times its ink; the one-pixel fringe along it adds more.
+      {"thick slanted polyline",
+       [](DrawList& l) { l.StrokePolyline(std::vector<Vec2>{{50, 50}, {650, 500}, {1200, 80}}, 14, kWhite); }, 10.0f},
+  };
+  for (const Case& c : cases) {
+    DrawList list;
+    c.draw(list);
+    ASSERT_TRUE(WellFormed(list)) << c.name;
+    const auto v = list.vertices();
+    const auto idx = list.indices();
+    float peak = 0.0f;
+    for (const DrawVertex& vertex : v) peak = std::max(peak, static_cast<float>(vertex.color.a));
+    float boxes = 0.0f;
+    float ink = 0.0f;
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      const DrawVertex& a = v[idx[i]];
+      const DrawVertex& b = v[idx[i + 1]];
+      const DrawVertex& d = v[idx[i + 2]];
+      boxes += (std::max({a.x, b.x, d.x}) - std::min({a.x, b.x, d.x})) *
+               (std::max({a.y, b.y, d.y}) - std::min({a.y, b.y, d.y}));
+      const float area = std::fabs(Cross(Vec2{b.x - a.x, b.y - a.y}, Vec2{d.x - a.x, d.y - a.y})) * 0.5f;
+      const float alpha = static_cast<float>(a.color.a + b.color.a + d.color.a) / 3.0f;
+      ink += area * alpha / peak;
+    }
+    EXPECT_LT(boxes, ink * c.limit) << c.name << ": boxes " << boxes / ink << " times the ink";
+  }
+}
+
 // ---- Text, stacks and buffers ------------------------------------------------------------------
 
 TEST(Text, RunsAreInPixelsAtTheTransformsScale) {
@@ -657,6 +743,10 @@ TEST(Buffers, ClearKeepsCapacityForTheNextFrame) {
       list.FillRoundedRect({f, 0, 30, 10}, 4, LinearGradient{{f, 0}, {f + 10, 0}, {}, {0, 0, 0, 1}});
       list.Text({f, 0}, "a label long enough to live on the heap", {});
     }
+    // Shapes big enough for bands, pieces and points added level with the other side.
+    list.FillRoundedRect({0, 0, 300, 200}, 30, LinearGradient{{0, 0}, {300, 0}, {}, {0, 0, 0, 1}});
+    list.FillPie({100, 100}, 80, -90, 90, kWhite);
+    list.StrokePolyline(std::vector<Vec2>{{0, 0}, {200, 150}, {20, 300}}, 10, kWhite);
   };
   frame();
   const DrawVertex* vertices = list.vertices().data();
