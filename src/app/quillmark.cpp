@@ -96,8 +96,8 @@ Arguments ParseArguments(int argc, char** argv) {
 class ScriptDevices : public IScriptDevices {
  public:
   ScriptDevices(InputDevices& input, std::function<bool(const fs::path&, std::string&)> screenshot,
-                std::function<std::optional<Vec2>(std::string_view)> locate)
-      : input_(input), screenshot_(std::move(screenshot)), locate_(std::move(locate)) {}
+                std::function<std::optional<Vec2>(std::string_view)> locate, std::function<std::string()> describe)
+      : input_(input), screenshot_(std::move(screenshot)), locate_(std::move(locate)), describe_(std::move(describe)) {}
   bool Key(std::string_view keyName, bool down) override { return input_.InjectKey(keyName, down); }
   void MouseMove(Vec2 pixel) override { input_.InjectMouseMove(pixel); }
   void MouseButton(qm::MouseButton button, bool down, Vec2 pixel, int32_t clicks) override {
@@ -111,11 +111,13 @@ class ScriptDevices : public IScriptDevices {
   bool ControllerAxis(std::string_view name, float value) override { return input_.SetVirtualAxis(name, value); }
   bool Screenshot(const fs::path& file, std::string& error) override { return screenshot_(file, error); }
   std::optional<Vec2> Locate(std::string_view objectPath) override { return locate_(objectPath); }
+  std::string DescribeShownObjects() override { return describe_(); }
 
  private:
   InputDevices& input_;
   std::function<bool(const fs::path&, std::string&)> screenshot_;
   std::function<std::optional<Vec2>(std::string_view)> locate_;
+  std::function<std::string()> describe_;
 };
 
 int Run(const Arguments& args) {
@@ -156,6 +158,7 @@ int Run(const Arguments& args) {
   platform.viewport = [&video] { return video.viewport(); };
   platform.setTargetFrameRate = [&targetFps](int32_t fps) { targetFps = fps; };
   platform.quit = [&running] { running = false; };
+  platform.keyReleased = [&input](std::string_view key) { return input.KeyReleased(key); };
   GameApp app(options, platform);
 
   Engine& engine = app.engine();
@@ -187,7 +190,7 @@ int Run(const Arguments& args) {
     buildFrame();
     video.Draw(list, app.renderer().settings.camera.background);
     return video.Screenshot(file, error);
-  }, [&app](std::string_view path) { return app.LocateOnScreen(path); });
+  }, [&app](std::string_view path) { return app.LocateOnScreen(path); }, [&app] { return app.DescribeShownObjects(); });
   std::optional<ScriptRunner> runner;
   if (script) runner.emplace(std::move(*script), devices);
 

@@ -1,8 +1,10 @@
 #include "app/game/game_app.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/game/scenes.h"
+#include "ui/ingame/map_scene.h"
 #include "engine/core/input_controls_helper.h"
 #include "engine/core/physics.h"
 #include "engine/core/ui.h"
@@ -108,6 +110,7 @@ GameApp::~GameApp() {
 void GameApp::Start() { engine_.LoadScene(kLoadingSceneName); }
 
 void GameApp::HandleAppEvents(const AppEvents& events) {
+  appEvents_ = events;
   if (events.resized && platform_.viewport) render_->settings.viewport = platform_.viewport();
   if (events.paused && !paused_) {
     paused_ = true;
@@ -156,14 +159,37 @@ std::optional<Vec2> GameApp::LocateOnScreen(std::string_view path) const {
     }
   }
   if (found == nullptr) return std::nullopt;
+  return ScreenPositionOf(*found);
+}
+
+std::optional<Vec2> GameApp::ScreenPositionOf(const SceneObject& object) const {
   const RenderSettings& settings = render_->settings;
-  if (const auto* rect = found->Get<RectTransform>()) {
+  if (const auto* rect = object.Get<RectTransform>()) {
     return settings.canvas.CanvasToScreen(settings.viewport).Apply(rect->WorldRect().center());
   }
-  Vec2 world = found->WorldPosition().xy();
-  if (const auto* circle = found->Get<CircleCollider2D>()) world = found->LocalToWorld(Vec3{circle->offset.x, circle->offset.y, 0.0f}).xy();
-  if (const auto* box = found->Get<BoxCollider2D>()) world = found->LocalToWorld(Vec3{box->offset.x, box->offset.y, 0.0f}).xy();
-  return settings.camera.WorldToScreenPoint(world, settings.viewport);
+  Vec3 local;
+  if (const auto* circle = object.Get<CircleCollider2D>()) local = Vec3{circle->offset.x, circle->offset.y, 0.0f};
+  if (const auto* box = object.Get<BoxCollider2D>()) local = Vec3{box->offset.x, box->offset.y, 0.0f};
+  return settings.camera.WorldToScreenPoint(object.LocalToWorld(local).xy(), settings.viewport);
+}
+
+std::string GameApp::DescribeShownObjects() const {
+  std::string out;
+  std::function<void(const SceneObject&, const std::string&)> visit = [&](const SceneObject& o,
+                                                                          const std::string& prefix) {
+    if (o.destroyed() || !o.activeSelf()) return;
+    const std::string path = prefix.empty() ? o.name() : prefix + "/" + o.name();
+    if (const auto at = ScreenPositionOf(o)) {
+      char where[64];
+      std::snprintf(where, sizeof where, " %.0f %.0f\n", static_cast<double>(at->x), static_cast<double>(at->y));
+      out += path + where;
+    }
+    for (const SceneObject* child : o.children()) visit(*child, path);
+  };
+  for (const auto& scene : engine_.scenes()) {
+    for (const SceneObject* root : scene->roots()) visit(*root, "");
+  }
+  return out;
 }
 
 std::string GameApp::ActiveSceneName() const {
@@ -208,13 +234,22 @@ void GameApp::RegisterScenes() {
               PlaceholderScene{"LanguageSelectionScene", "", "", "MenuScene", "", nullptr});
   placeholder("Credits", PlaceholderScene{"Credits", "", "", "MenuScene", "", nullptr});
 
+  PlayableMapContext playable;
+  playable.services = context.services;
+  playable.userData = userData_.get();
+  playable.sound = sound_.get();
+  playable.sentences = sentences_.get();
+  playable.localisation = localisation_.get();
+  playable.render = &render_->settings;
+  playable.pointer = &pointer_;
+  playable.escapeReleased = [this] { return platform_.keyReleased && platform_.keyReleased("Escape"); };
+  playable.appEvents = &appEvents_;
   for (const auto& [sceneName, mapScene] : maps_) {
     const MapScene* map = &mapScene;
-    const MapConfigSO* mapConfig = mapScene.map;
-    std::string music = mapScene.entry != nullptr ? mapScene.entry->Music.value_or(std::string()) : std::string();
-    if (mapConfig->OverrideMusic) music = *mapConfig->OverrideMusic;
-    engine_.RegisterSceneBuilder(sceneName, [context, map, mapConfig, music](Scene& scene) {
-      BuildMapPreviewScene(scene, context, map->data, map->presentation, mapConfig, music);
+    engine_.RegisterSceneBuilder(sceneName, [playable, map](Scene& scene) {
+      PlayableMapContext c = playable;
+      c.presentation = map->presentation;
+      BuildPlayableMapScene(scene, map->data, c);
     });
   }
 }

@@ -49,6 +49,7 @@ struct PlatformHooks {
   std::function<Viewport()> viewport;           // the window's pixel size
   std::function<void(int32_t)> setTargetFrameRate;
   std::function<void()> quit;                   // ends the frame loop
+  std::function<bool(std::string_view)> keyReleased;  // the key (by name) was let go this frame
 };
 
 // The whole game without its platform: configuration, services, scenes and start-up. The
@@ -88,6 +89,8 @@ class GameApp {
   // the window: a canvas object's rectangle centre, a map object's position (its collider's
   // centre when it has one). Nothing when it is absent or inactive.
   std::optional<Vec2> LocateOnScreen(std::string_view path) const;
+  // Every active object's path with where it shows ("PATH X Y" lines), in scene order.
+  std::string DescribeShownObjects() const;
 
   // The content scene shown now: the active scene's name.
   std::string ActiveSceneName() const;
@@ -96,6 +99,7 @@ class GameApp {
 
  private:
   void RegisterScenes();
+  std::optional<Vec2> ScreenPositionOf(const SceneObject& object) const;
   void BuildLoadingScene(Scene& scene);
   void BuildGlobalScene(Scene& scene);
 
@@ -135,6 +139,7 @@ class GameApp {
   };
   std::map<std::string, MapScene> maps_;
   std::optional<std::string> startupError_;
+  AppEvents appEvents_;  // this frame's
   bool shutDown_ = false;
   bool paused_ = false;
   std::optional<GameSession> sessionBeforePause_;

@@ -138,6 +138,10 @@ Script ParseScriptText(const std::filesystem::path& file, std::string_view text)
       expectArgs(1, "a file name");
       c.kind = Kind::Screenshot;
       c.text = w[1];
+    } else if (verb == "objects") {
+      expectArgs(1, "a file name");
+      c.kind = Kind::Objects;
+      c.text = w[1];
     } else if (verb == "expect-scene") {
       expectArgs(1, "a scene name");
       c.kind = Kind::ExpectScene;
@@ -258,6 +262,14 @@ bool ScriptRunner::Step(double now, const std::string& activeScene) {
         if (file.is_relative()) file = script_.file.parent_path() / file;
         std::string problem;
         if (!devices_.Screenshot(file, problem)) return Fail(c, "screenshot " + file.string() + ": " + problem);
+        break;
+      }
+      case Kind::Objects: {
+        std::filesystem::path file = c.text;
+        if (file.is_relative()) file = script_.file.parent_path() / file;
+        std::ofstream out(file, std::ios::binary);
+        out << devices_.DescribeShownObjects();
+        if (!out) return Fail(c, "cannot write " + file.string());
         break;
       }
       case Kind::ExpectScene:

@@ -31,6 +31,8 @@ class IScriptDevices {
   // Where an object of the loaded scenes shows on the window, by its path of names from a root
   // ("ShopLocations/ShopLocation_3"); nothing when no shown object has that path.
   virtual std::optional<Vec2> Locate(std::string_view objectPath) = 0;
+  // Every shown object's path, one per line with where it shows ("PATH X Y"), for writing scripts.
+  virtual std::string DescribeShownObjects() = 0;
 };
 
 // A timed list of inputs for headless runs, one command per line ('#' starts a comment):
@@ -46,12 +48,13 @@ class IScriptDevices {
 //   button NAME             press and release a controller button (buttondown / buttonup NAME)
 //   axis NAME VALUE         hold a controller axis at VALUE in [-1, 1]
 //   screenshot FILE.png     save the current frame (relative to the script's folder)
+//   objects FILE.txt        write every shown object's path and window position (for writing taps)
 //   expect-scene NAME       stop with an error unless NAME is the active scene
 //   quit                    end the run
 struct ScriptCommand {
   enum class Kind {
     Wait, Frames, KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Tap, Wheel, Touch, ControllerAttach,
-    ControllerDetach, ButtonDown, ButtonUp, Axis, Screenshot, ExpectScene, Quit
+    ControllerDetach, ButtonDown, ButtonUp, Axis, Screenshot, Objects, ExpectScene, Quit
   };
   Kind kind = Kind::Frames;
   int32_t line = 0;

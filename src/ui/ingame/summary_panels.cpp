@@ -1,0 +1,799 @@
+#include "ui/ingame/summary_panels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "config/libraries.h"
+#include "engine/core/input_controls_helper.h"
+#include "engine/core/localisation.h"
+#include "engine/core/text_tween.h"
+#include "presentation/sound_manager.h"
+#include "presentation/sprites.h"
+#include "services/registries.h"
+#include "simulation/awaiting_action.h"
+#include "simulation/data_helper.h"
+
+namespace qm {
+
+// ---- Context -----------------------------------------------------------------------------------
+
+const SettingsSO& PanelContext::Settings() const {
+  static const SettingsSO kDefaults;
+  if (settings != nullptr) return *settings;
+  if (ConfigAssetsManager::Settings != nullptr) return *ConfigAssetsManager::Settings;
+  return kDefaults;
+}
+
+SoundManager* PanelContext::Sound() const { return sound != nullptr ? sound : PersistenceManager::Sound; }
+
+std::string PanelContext::Translate(std::string_view key) const {
+  return localisation != nullptr ? localisation->Translate(key) : std::string(key);
+}
+
+// ---- Building blocks ---------------------------------------------------------------------------
+
+namespace panel_build {
+
+SceneObject& Place(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
+  SceneObject& object = parent.CreateChild(std::move(name));
+  auto& rect = object.Add<RectTransform>();
+  rect.anchorMin = anchor;
+  rect.anchorMax = anchor;
+  rect.pivot = pivot;
+  rect.anchoredPosition = position;
+  rect.sizeDelta = size;
+  rect.Apply();
+  return object;
+}
+
+SceneObject& Stretch(SceneObject& parent, std::string name) {
+  SceneObject& object = parent.CreateChild(std::move(name));
+  object.Add<RectTransform>().SetStretch();
+  return object;
+}
+
+UILabel& Label(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size,
+               float fontSize, Color color, TextAlign align, bool bold) {
+  SceneObject& object = Place(parent, std::move(name), anchor, pivot, position, size);
+  auto& label = object.Add<UILabel>();
+  label.style.size = fontSize;
+  label.style.color = color;
+  label.style.align = align;
+  label.style.valign = TextVAlign::Middle;
+  label.style.bold = bold;
+  return label;
+}
+
+UIImage& Image(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size, Color color,
+               float cornerRadius) {
+  SceneObject& object = Place(parent, std::move(name), anchor, pivot, position, size);
+  auto& image = object.Add<UIImage>();
+  image.color = color;
+  image.cornerRadius = cornerRadius;
+  image.raycastTarget = false;
+  return image;
+}
+
+Tweens::Builder TweenFloat(Tweens& tweens, const void* target, float* value, float to, float duration) {
+  auto builder = tweens.Start(target, duration, [value, to, from = 0.0f, started = false](float t) mutable {
+    if (!std::exchange(started, true)) from = *value;
+    *value = Lerp(from, to, t);
+  });
+  builder.SetRealTime();
+  return builder;
+}
+
+Tweens::Builder TweenColor(Tweens& tweens, const void* target, Color* value, Color to, float duration) {
+  auto builder = tweens.Start(target, duration, [value, to, from = Color{}, started = false](float t) mutable {
+    if (!std::exchange(started, true)) from = *value;
+    *value = Lerp(from, to, t);
+  });
+  builder.SetRealTime();
+  return builder;
+}
+
+Tweens::Builder TweenVec3(Tweens& tweens, const void* target, Vec3* value, Vec3 to, float duration) {
+  auto builder = tweens.Start(target, duration, [value, to, from = Vec3{}, started = false](float t) mutable {
+    if (!std::exchange(started, true)) from = *value;
+    *value = Lerp(from, to, t);
+  });
+  builder.SetRealTime();
+  return builder;
+}
+
+Tweens::Builder TweenAnchoredPosition(Tweens& tweens, const void* target, RectTransform& rect, Vec2 to,
+                                      float duration) {
+  auto builder = tweens.Start(target, duration, [r = &rect, to, from = Vec2{}, started = false](float t) mutable {
+    if (!std::exchange(started, true)) from = r->anchoredPosition;
+    r->SetAnchoredPosition(Lerp(from, to, t));
+  });
+  builder.SetRealTime();
+  return builder;
+}
+
+Tweens::Builder PunchVec3(Tweens& tweens, const void* target, Vec3* value, Vec3 punch, float duration, int vibrato,
+                          float elasticity) {
+  // The punch reads the linear progress: the oscillation carries its own decay.
+  auto builder = tweens.Start(target, duration,
+                              [value, punch, vibrato, elasticity, base = Vec3{}, started = false](float t) mutable {
+                                if (!std::exchange(started, true)) base = *value;
+                                *value = t >= 1.0f ? base : base + PunchOffset(punch, t, vibrato, elasticity);
+                              });
+  builder.SetRealTime();
+  return builder;
+}
+
+}  // namespace panel_build
+
+namespace {
+
+using namespace panel_build;
+
+constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+constexpr Color kStarIdle{0.2f, 0.2f, 0.2f, 1.0f};
+constexpr Color kPanelFill{palette::kInk.r, palette::kInk.g, palette::kInk.b, 0.88f};
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kArrowHome{0.0f, 5.0f};
+
+
+// The drawing colour of a graphic: its colour's hue times the tint; the colour's alpha is
+// applied by the render system to the whole graphic.
+Color Ink(Color color, Color tint) { return {color.r * tint.r, color.g * tint.g, color.b * tint.b, tint.a}; }
+// A further colour of the same graphic keeps its own alpha.
+Color InkWithAlpha(Color color, Color tint) {
+  return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+}
+
+void StarPoints(Vec2 centre, float outer, float inner, Vec2* out) {
+  for (int i = 0; i < 10; ++i) {
+    const float radius = (i % 2 == 0) ? outer : inner;
+    const float angle = (-90.0f + 36.0f * static_cast<float>(i)) * std::numbers::pi_v<float> / 180.0f;
+    out[i] = {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+  }
+}
+
+void Chevron(DrawList& list, Vec2 centre, float h, float width, Color c) {
+  const Vec2 points[] = {{centre.x - h * 0.5f, centre.y - h}, {centre.x + h * 0.5f, centre.y},
+                         {centre.x - h * 0.5f, centre.y + h}};
+  list.StrokePolyline(points, width, c);
+}
+
+}  // namespace
+
+// ---- Pictures ----------------------------------------------------------------------------------
+
+void PanelGlyph::Draw(DrawList& list, const RenderContext&) {
+  const qm::Rect r = LocalRect();
+  if (r.w <= 0.0f || r.h <= 0.0f) return;
+  const Color c = Ink(color, tint);
+  const Color second = InkWithAlpha(secondary, tint);
+  const Vec2 o = r.center();
+  const float s = std::min(r.w, r.h) * 0.5f;
+  switch (kind) {
+    case PanelGlyphKind::None:
+      break;
+    case PanelGlyphKind::Star: {
+      Vec2 points[10];
+      StarPoints(o, s, s * 0.45f, points);
+      list.FillPolygon(points, c);
+      break;
+    }
+    case PanelGlyphKind::Arrow: {
+      const Vec2 shaft[] = {{o.x - s * 0.7f, o.y}, {o.x + s * 0.5f, o.y}};
+      list.StrokePolyline(shaft, s * 0.22f, c);
+      const Vec2 head[] = {{o.x + s * 0.8f, o.y}, {o.x + s * 0.2f, o.y - s * 0.45f}, {o.x + s * 0.2f, o.y + s * 0.45f}};
+      list.FillConvex(head, c);
+      break;
+    }
+    case PanelGlyphKind::PlayNight: {
+      const Vec2 triangle[] = {{o.x - s * 0.35f, o.y - s * 0.5f}, {o.x + s * 0.55f, o.y}, {o.x - s * 0.35f, o.y + s * 0.5f}};
+      list.FillConvex(triangle, c);
+      break;
+    }
+    case PanelGlyphKind::PlayDay:
+    case PanelGlyphKind::PlayDaySpeed:
+    case PanelGlyphKind::PlayDayExtraSpeed: {
+      const int count = kind == PanelGlyphKind::PlayDay ? 1 : (kind == PanelGlyphKind::PlayDaySpeed ? 2 : 3);
+      const float step = s * 0.36f;
+      const float first = o.x - step * static_cast<float>(count - 1) * 0.5f;
+      for (int i = 0; i < count; ++i) {
+        Chevron(list, {first + step * static_cast<float>(i), o.y}, s * 0.42f, s * 0.16f, c);
+      }
+      break;
+    }
+    case PanelGlyphKind::NightAndDayDial: {
+      // The sun's half on top, the moon's below; the dial turns a quarter at every change.
+      list.FillPie(o, s, 180.0f, 360.0f, c);
+      list.FillPie(o, s, 0.0f, 180.0f, second);
+      list.FillCircle({o.x, o.y - s * 0.5f}, s * 0.2f, second);
+      list.FillCircle({o.x, o.y + s * 0.5f}, s * 0.2f, c);
+      list.StrokeCircle(o, s, s * 0.08f, c);
+      break;
+    }
+    case PanelGlyphKind::Refused: {
+      list.StrokeCircle(o, s * 0.7f, s * 0.16f, c);
+      const Vec2 bar[] = {{o.x - s * 0.5f, o.y + s * 0.5f}, {o.x + s * 0.5f, o.y - s * 0.5f}};
+      list.StrokePolyline(bar, s * 0.16f, c);
+      break;
+    }
+    case PanelGlyphKind::Revenue:
+    case PanelGlyphKind::Coin: {
+      list.FillCircle(o, s * 0.75f, c);
+      list.StrokeCircle(o, s * 0.5f, s * 0.1f, second);
+      break;
+    }
+    case PanelGlyphKind::Occupancy: {
+      for (int i = 0; i < 4; ++i) {
+        const float x = o.x - s * 0.75f + s * 0.4f * static_cast<float>(i);
+        const float h = s * (0.4f + 0.35f * static_cast<float>(i));
+        list.FillRect({x, o.y + s * 0.7f - h, s * 0.28f, h}, c);
+      }
+      break;
+    }
+    case PanelGlyphKind::ControllerX:
+    case PanelGlyphKind::ControllerBack: {
+      list.FillCircle(o, s, c);
+      if (kind == PanelGlyphKind::ControllerX) {
+        const Vec2 a[] = {{o.x - s * 0.4f, o.y - s * 0.4f}, {o.x + s * 0.4f, o.y + s * 0.4f}};
+        const Vec2 b[] = {{o.x + s * 0.4f, o.y - s * 0.4f}, {o.x - s * 0.4f, o.y + s * 0.4f}};
+        list.StrokePolyline(a, s * 0.2f, second);
+        list.StrokePolyline(b, s * 0.2f, second);
+      } else {
+        list.StrokeRoundedRect({o.x - s * 0.5f, o.y - s * 0.35f, s * 0.7f, s * 0.5f}, s * 0.08f, s * 0.12f, second);
+        list.StrokeRoundedRect({o.x - s * 0.2f, o.y - s * 0.15f, s * 0.7f, s * 0.5f}, s * 0.08f, s * 0.12f, second);
+      }
+      break;
+    }
+  }
+}
+
+float RingGaugeGraphic::Percent() const { return params.Get(kPercentParam, 0.0f); }
+
+void RingGaugeGraphic::SetPercent(float percent) { params.floats[std::string(kPercentParam)] = Clamp01(percent); }
+
+void RingGaugeGraphic::Draw(DrawList& list, const RenderContext&) {
+  const qm::Rect r = LocalRect();
+  if (r.w <= 0.0f || r.h <= 0.0f) return;
+  const Vec2 o = r.center();
+  const float outer = std::min(r.w, r.h) * 0.5f;
+  const float inner = std::max(0.0f, outer - thickness);
+  list.FillRingSector(o, inner, outer, 0.0f, 360.0f, InkWithAlpha(background, tint));
+  const float percent = Clamp01(Percent());
+  if (percent <= 0.0f) return;
+  // Clockwise on screen from the top: canvas y points down, so the angles grow clockwise.
+  list.FillRingSector(o, inner, outer, -90.0f, -90.0f + 360.0f * percent, Ink(color, tint));
+}
+
+// ---- Capsule toggle buttons --------------------------------------------------------------------
+
+void CapsuleToggleButtonUIController::SetSelected(bool isSelected) {
+  _isSelected = isSelected;
+  const Look& look = isSelected ? _onSprite : _offSprite;
+  if (_buttonImage != nullptr) _buttonImage->color = look.background;
+  if (_icon != nullptr) _icon->color = look.icon;
+}
+
+// ---- Daily summary capsule ---------------------------------------------------------------------
+
+Tweens& DailySummaryCapsuleUIController::tweens() const { return object().scene().engine().tweens; }
+
+DailySummaryCapsuleUIController& DailySummaryCapsuleUIController::Create(SceneObject& parent,
+                                                                         const PanelContext& context) {
+  SceneObject& root = Place(parent, "DailySummaryCapsule", {0.5f, 0.0f}, kCentre, {0.0f, 150.0f}, {640.0f, 150.0f});
+  auto& capsule = root.Add<DailySummaryCapsuleUIController>();
+  capsule.Build(context);
+  capsule.ResetAndHide();
+  return capsule;
+}
+
+void DailySummaryCapsuleUIController::Build(const PanelContext& context) {
+  const SettingsSO& settings = context.Settings();
+  _context = context;
+  _highlightColor = settings.HighlightColor;
+  SceneObject& root = object();
+
+  // The capsule scales open around its centre: the figures on top, the toggles below.
+  _capsule = &Place(root, "Capsule", kCentre, kCentre, {}, {640.0f, 150.0f});
+  UIImage& body = Image(*_capsule, "Body", {0.5f, 0.0f}, {0.5f, 0.0f}, {}, {640.0f, 84.0f}, kPanelFill, 42.0f);
+  body.raycastTarget = true;  // the capsule stops taps from reaching the map
+  SceneObject& figures = body.object();
+  _dailyMoneyTextField =
+      &Label(figures, "DailyMoney", {0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f, 0.0f}, {170.0f, 60.0f}, 40.0f,
+             palette::kGold, TextAlign::Left, true);
+  SceneObject& toward = Place(figures, "Toward", {0.0f, 0.5f}, kCentre, {250.0f, 0.0f}, {44.0f, 44.0f});
+  _towardImage = &Place(toward, "Arrow", kCentre, kCentre, kArrowHome, {40.0f, 40.0f}).Add<PanelGlyph>();
+  _towardImage->kind = PanelGlyphKind::Arrow;
+  _towardImage->color = palette::kMist;
+  _towardImage->raycastTarget = false;
+  _totalMoneyTextField = &Label(figures, "TotalMoney", {0.0f, 0.5f}, {0.0f, 0.5f}, {290.0f, 0.0f}, {200.0f, 60.0f},
+                                40.0f, kWhite, TextAlign::Left, true);
+  _starImage = &Place(figures, "Star", {1.0f, 0.5f}, kCentre, {-118.0f, -4.0f}, {44.0f, 44.0f}).Add<PanelGlyph>();
+  _starImage->kind = PanelGlyphKind::Star;
+  _starImage->raycastTarget = false;
+  _bestTotalMoneyTextField = &Label(figures, "BestTotalMoney", {1.0f, 0.5f}, {0.0f, 0.5f}, {-92.0f, 0.0f},
+                                    {90.0f, 40.0f}, 22.0f, palette::kMist, TextAlign::Left);
+
+  // Toggles: which figure the shops show (refused walkers, revenue, occupancy).
+  constexpr PanelGlyphKind kIcons[] = {PanelGlyphKind::Refused, PanelGlyphKind::Revenue, PanelGlyphKind::Occupancy};
+  for (size_t i = 0; i < _toggleButtons.size(); ++i) {
+    const float x = (static_cast<float>(i) - 1.0f) * 76.0f;
+    UIImage& image = Image(*_capsule, "ToggleButton_" + std::to_string(i), {0.5f, 1.0f}, {0.5f, 1.0f}, {x, 0.0f},
+                           {60.0f, 56.0f}, palette::kNight, 14.0f);
+    image.raycastTarget = true;
+    SceneObject& buttonObject = image.object();
+    auto& button = buttonObject.Add<UIButton>();
+    button.transition = Selectable::Transition::Scale;
+    button.targetGraphic = &image;
+    auto& toggle = buttonObject.Add<CapsuleToggleButtonUIController>();
+    toggle._button = &button;
+    toggle._buttonImage = &image;
+    toggle._toggleType = static_cast<CapsuleToggleType>(i);
+    toggle._icon = &Place(buttonObject, "Icon", kCentre, kCentre, {}, {32.0f, 32.0f}).Add<PanelGlyph>();
+    toggle._icon->kind = kIcons[i];
+    toggle._icon->secondary = palette::kInk;
+    toggle._icon->raycastTarget = false;
+    toggle._onSprite = {_highlightColor, palette::kInk};
+    toggle._offSprite = {palette::kNight, palette::kMist};
+    _toggleButtons[i] = &toggle;
+    const int type = static_cast<int>(i);
+    _toggleClicks[i] = button.onClick.Subscribe([this, type] { OnToggleButtonClick.Raise(type); });
+  }
+  _moveLeftGlyph = &Image(*_capsule, "MoveLeftGlyph", {0.5f, 1.0f}, {0.5f, 1.0f}, {-146.0f, -8.0f}, {52.0f, 40.0f},
+                          kWhite);
+  _moveLeftGlyph->sprite = std::string(SpriteLibrary::kLeftBumperButton);
+  _moveLeftGlyph->preserveAspect = true;
+  _moveRightGlyph = &Image(*_capsule, "MoveRightGlyph", {0.5f, 1.0f}, {0.5f, 1.0f}, {146.0f, -8.0f}, {52.0f, 40.0f},
+                           kWhite);
+  _moveRightGlyph->sprite = std::string(SpriteLibrary::kRightBumperButton);
+  _moveRightGlyph->preserveAspect = true;
+  _moveLeftGlyph->object().SetActive(false);
+  _moveRightGlyph->object().SetActive(false);
+
+  // The copy of the total that flies to the money panel, and the points of its path.
+  _totalMoneyTextFieldClone = &Label(root, "TotalMoneyClone", kCentre, kCentre, {}, {200.0f, 60.0f}, 40.0f, kWhite,
+                                     TextAlign::Center, true);
+  _totalMoneyTextFieldClone->object().SetActive(false);
+  _totalMoneyAnimationIntermediateMarker = &Place(root, "CloneIntermediateMarker", kCentre, kCentre,
+                                                 {520.0f, 60.0f}, {1.0f, 1.0f});
+  _totalMoneyCloneDestinationMarker = &Place(root, "CloneDestinationMarker", {1.0f, 0.0f}, kCentre,
+                                            {560.0f, -60.0f}, {1.0f, 1.0f});
+  WantUpdate();
+}
+
+CapsuleToggleButtonUIController& DailySummaryCapsuleUIController::ToggleButton(CapsuleToggleType type) const {
+  const auto index = static_cast<size_t>(std::clamp(ToInt(type), 0, 2));
+  return *_toggleButtons[index];
+}
+
+void DailySummaryCapsuleUIController::KillTweens() {
+  Tweens& t = tweens();
+  t.KillTarget(this);
+  t.KillTarget(_capsule);
+  t.KillTarget(_towardImage);
+  t.KillTarget(_starImage);
+  t.KillTarget(_dailyMoneyTextField);
+  t.KillTarget(_totalMoneyTextField);
+}
+
+void DailySummaryCapsuleUIController::ResetAndHide() {
+  _isDisplaying = false;
+  KillTweens();
+  _capsule->transform.localScale = {0.0f, 0.0f, 1.0f};
+  _towardImage->object().Get<RectTransform>()->SetAnchoredPosition(kArrowHome);
+  _starImage->object().transform.localScale = {1.0f, 1.0f, 1.0f};
+  _starImage->object().transform.localRotation = 0.0f;
+  _starImage->color = kStarIdle;
+  _starImage->object().SetActive(false);
+  _bestTotalMoneyTextField->object().SetActive(false);
+  _selectedToggleType = CapsuleToggleType::Revenue;
+  for (auto* button : _toggleButtons) button->SetSelected(button->ToggleType() == CapsuleToggleType::Revenue);
+  _capsule->SetActive(false);
+}
+
+Sequence DailySummaryCapsuleUIController::DoAnimateDisplay(int64_t currentTotalMoney, int64_t dailyTotalAmountCharged,
+                                                           int64_t previousBestTotalMoney) {
+  ResetAndHide();
+  const int64_t totalBefore = currentTotalMoney - dailyTotalAmountCharged;
+  _totalMoneyTextField->text = DataHelper::FormatMoney(totalBefore);
+  _dailyMoneyTextField->text = "0";
+  if (previousBestTotalMoney > 0) {
+    _starImage->object().SetActive(true);
+    _bestTotalMoneyTextField->text = DataHelper::FormatMoney(previousBestTotalMoney);
+    _bestTotalMoneyTextField->object().SetActive(true);
+  }
+  _capsule->SetActive(true);
+  Tweens& t = tweens();
+  Vec3& scale = _capsule->transform.localScale;
+  TweenFloat(t, _capsule, &scale.y, 1.0f, 0.1f).SetEase(Ease::OutSine);
+  TweenFloat(t, _capsule, &scale.x, 1.0f, 0.4f).SetEase(Ease::OutSine);
+  co_await WaitReal(0.5);
+
+  _isDisplaying = true;
+  if (SoundManager* sound = _context.Sound()) sound->PlayDailySummarySound();
+  const TweenId daily = TweenCounter(t, _dailyMoneyTextField, &_dailyMoneyTextField->text, 0,
+                                     dailyTotalAmountCharged, 0.6f, "", _counterSeed++);
+  Tweens::Builder(t, daily).SetRealTime();
+  co_await t.WaitFor(daily);
+  if (!_isDisplaying) co_return;  // hidden meanwhile (the next day started)
+
+  RectTransform& arrow = *_towardImage->object().Get<RectTransform>();
+  TweenAnchoredPosition(t, _towardImage, arrow, {15.0f, kArrowHome.y}, 0.4f).SetLoops(4, true);
+  const TweenId total = TweenCounter(t, _totalMoneyTextField, &_totalMoneyTextField->text, totalBefore,
+                                     currentTotalMoney, 0.6f, "", _counterSeed++);
+  Tweens::Builder(t, total).SetRealTime();
+  co_await t.WaitFor(total);
+  if (!_isDisplaying) co_return;
+
+  if (previousBestTotalMoney < currentTotalMoney) {
+    SceneObject& star = _starImage->object();
+    TweenColor(t, _starImage, &_starImage->color, _highlightColor, 0.2f);
+    PunchVec3(t, _starImage, &star.transform.localScale, {1.2f, 1.2f, 1.2f}, 0.4f, 10, 1.0f);
+    TweenFloat(t, _starImage, &star.transform.localRotation, 1440.0f, 0.6f);
+    SoundManager* sound = _context.Sound();
+    if (previousBestTotalMoney > 0 && sound != nullptr) sound->PlayNewBestScoreSound(0.0f);
+  }
+}
+
+void DailySummaryCapsuleUIController::AnimateMoveTotalMoneyToMoneyPanel(int64_t currentTotalMoney, float delay,
+                                                                        float duration) {
+  Tweens& t = tweens();
+  UILabel& clone = *_totalMoneyTextFieldClone;
+  SceneObject& cloneObject = clone.object();
+  t.KillTarget(&clone);
+  cloneObject.SetActive(false);
+  clone.color.a = 0.0f;
+  cloneObject.transform.localScale = {1.0f, 1.0f, 1.0f};
+  // The path is laid in the capsule's own space, from where the total stands now.
+  SceneObject& root = object();
+  const auto local = [&root](const SceneObject& o) { return root.WorldToLocal(o.WorldPosition()).xy(); };
+  // The capsule may still be opening: place the copy where the total stands once open.
+  Vec2 start = _totalMoneyTextField->LocalRect().center();
+  for (const SceneObject* o = &_totalMoneyTextField->object(); o != nullptr && o != &root; o = o->parent()) {
+    start += o->transform.localPosition.xy();
+  }
+  const Vec2 middle = local(*_totalMoneyAnimationIntermediateMarker);
+  const Vec2 end = _totalMoneyCloneDestinationMarker != nullptr ? local(*_totalMoneyCloneDestinationMarker) : start;
+  RectTransform& cloneRect = *cloneObject.Get<RectTransform>();
+  cloneRect.SetAnchoredPosition(start);
+  clone.text = DataHelper::FormatMoney(currentTotalMoney);
+  cloneObject.SetActive(true);
+
+  TweenFloat(t, &clone, &clone.color.a, 0.8f, 0.6f).SetDelay(std::max(0.0f, delay - 0.2f));
+  TweenVec3(t, &clone, &cloneObject.transform.localScale, {2.0f, 2.0f, 2.0f}, duration * 0.5f)
+      .SetDelay(delay)
+      .SetEase(Ease::InSine);
+  t.Start(&clone, duration,
+          [r = &cloneRect, a = start, b = middle, c = end](float p) {
+            const Vec2 points[] = {a, b, c};
+            r->SetAnchoredPosition(CatmullRom(points, 3, p));
+          })
+      .SetDelay(delay)
+      .SetEase(Ease::InSine)
+      .SetRealTime();
+  TweenFloat(t, &clone, &clone.color.a, 0.0f, 0.2f).SetDelay(delay + duration - 0.1f).SetEase(Ease::InSine);
+}
+
+void DailySummaryCapsuleUIController::AnimateHide(float /*duration*/) {
+  _isDisplaying = false;
+  KillTweens();
+  TweenFloat(tweens(), _capsule, &_capsule->transform.localScale.x, 0.0f, 0.2f).SetEase(Ease::OutSine);
+}
+
+void DailySummaryCapsuleUIController::ChangeSelectedToggleType(CapsuleToggleType toggleType) {
+  for (auto* button : _toggleButtons) {
+    if (button->ToggleType() == _selectedToggleType) button->SetSelected(false);
+  }
+  _selectedToggleType = toggleType;
+  for (auto* button : _toggleButtons) {
+    if (button->ToggleType() == toggleType) button->SetSelected(true);
+  }
+}
+
+void DailySummaryCapsuleUIController::Update() {
+  if (!_isDisplaying || _isDisplayingControllerGlyphs) return;
+  if (InputControlsHelper::GetControllerType() != ControllerType::Joystick) return;
+  _isDisplayingControllerGlyphs = true;
+  _moveLeftGlyph->object().SetActive(true);
+  _moveRightGlyph->object().SetActive(true);
+}
+
+// ---- Loan balance ------------------------------------------------------------------------------
+
+Tweens& DailyInfluencerSummaryPanelUIController::tweens() const { return object().scene().engine().tweens; }
+
+DailyInfluencerSummaryPanelUIController& DailyInfluencerSummaryPanelUIController::Create(SceneObject& parent,
+                                                                                         const PanelContext& context) {
+  SceneObject& root =
+      Place(parent, "DailyInfluencerSummaryPanel", {0.5f, 0.0f}, kCentre, {440.0f, 118.0f}, {200.0f, 64.0f});
+  auto& panel = root.Add<DailyInfluencerSummaryPanelUIController>();
+  panel._negativeColor = context.Settings().NegativeColor;
+  SceneObject& loan = Stretch(root, "Loan");
+  panel._loanCanvasGroup = &loan.Add<CanvasGroup>();
+  panel._loanCanvasGroup->blocksRaycasts = false;
+  Image(loan, "Background", kCentre, kCentre, {}, {200.0f, 64.0f}, kPanelFill, 32.0f);
+  auto& coin = Place(loan, "Icon", {0.0f, 0.5f}, kCentre, {34.0f, 0.0f}, {30.0f, 30.0f}).Add<PanelGlyph>();
+  coin.kind = PanelGlyphKind::Coin;
+  coin.color = palette::kSky;
+  coin.secondary = palette::kInk;
+  coin.raycastTarget = false;
+  panel._dailyLoanProfitTextField = &Label(loan, "DailyLoanProfit", {0.0f, 0.5f}, {0.0f, 0.5f}, {60.0f, 0.0f},
+                                           {130.0f, 48.0f}, 28.0f, kWhite, TextAlign::Left, true);
+  panel._loanDataOriginPositionY = panel._dailyLoanProfitTextField->object().Get<RectTransform>()->anchoredPosition.y;
+  panel._posInitialized = true;
+  panel.ResetAndHide();
+  return panel;
+}
+
+void DailyInfluencerSummaryPanelUIController::ResetAndHide() {
+  Tweens& t = tweens();
+  t.KillTarget(_loanCanvasGroup);
+  t.KillTarget(_dailyLoanProfitTextField);
+  _loanCanvasGroup->alpha = 0.0f;
+  if (_posInitialized) {
+    RectTransform& rect = *_dailyLoanProfitTextField->object().Get<RectTransform>();
+    rect.SetAnchoredPosition({rect.anchoredPosition.x, _loanDataOriginPositionY});
+  }
+  _loanCanvasGroup->object().SetActive(false);
+}
+
+void DailyInfluencerSummaryPanelUIController::AnimateDisplay(int64_t dailyLoanProfit) {
+  ResetAndHide();
+  if (dailyLoanProfit == 0) return;
+  UILabel& text = *_dailyLoanProfitTextField;
+  if (dailyLoanProfit > 0) {
+    text.text = "+" + DataHelper::FormatMoney(dailyLoanProfit);
+    text.style.color = kWhite;
+  } else {
+    // Negate in unsigned arithmetic: the most negative value has no positive counterpart.
+    const uint64_t magnitude = 0u - static_cast<uint64_t>(dailyLoanProfit);
+    text.text = "-" + DataHelper::FormatMoney(static_cast<int64_t>(std::min<uint64_t>(magnitude, INT64_MAX)));
+    text.style.color = _negativeColor;
+  }
+  _loanCanvasGroup->object().SetActive(true);
+  Tweens& t = tweens();
+  TweenFloat(t, _loanCanvasGroup, &_loanCanvasGroup->alpha, 1.0f, 0.4f).SetDelay(0.6f);
+  if (_posInitialized) {
+    RectTransform& rect = *text.object().Get<RectTransform>();
+    TweenAnchoredPosition(t, &text, rect, {rect.anchoredPosition.x, _loanDataOriginPositionY - BOB_HEIGHT}, 0.8f)
+        .SetLoops(-1, true);
+  }
+}
+
+void DailyInfluencerSummaryPanelUIController::AnimateHide(float /*duration*/) {
+  Tweens& t = tweens();
+  t.KillTarget(_loanCanvasGroup);
+  t.KillTarget(_dailyLoanProfitTextField);
+  TweenFloat(t, _loanCanvasGroup, &_loanCanvasGroup->alpha, 0.0f, 0.4f);
+}
+
+// ---- Awaiting-action badge ---------------------------------------------------------------------
+
+void AwaitingActionUIPanelController::Display(const IAwaitingAction& awaitingAction) {
+  Tweens& t = object().scene().engine().tweens;
+  t.KillTarget(_canvasGroup);
+  _costTextField->text = "-" + DataHelper::FormatMoney(awaitingAction.Cost());
+  if (awaitingAction.ActionType() == AwaitingActionTypeEnum::Upgrade) {
+    _actionTypeImage->sprite = std::string(SpriteLibrary::kShopUpgradeIcon);
+    _actionTypeImage->object().SetActive(true);
+    _shopTypeImage->object().SetActive(false);
+  } else {
+    const auto icon = SpriteLibrary::GetShopIcon(awaitingAction.ShopType());
+    _shopTypeImage->sprite = icon ? std::string(*icon) : std::string();
+    _shopTypeImage->object().SetActive(true);
+    _actionTypeImage->object().SetActive(false);
+  }
+  _canvasGroup->alpha = 0.0f;
+  object().SetActive(true);
+  TweenFloat(t, _canvasGroup, &_canvasGroup->alpha, 1.0f, 0.4f);
+}
+
+void AwaitingActionUIPanelController::Hide() {
+  object().scene().engine().tweens.KillTarget(_canvasGroup);
+  object().SetActive(false);
+}
+
+// ---- Money panel -------------------------------------------------------------------------------
+
+Tweens& MoneyPanelUIController::tweens() const { return object().scene().engine().tweens; }
+
+MoneyPanelUIController& MoneyPanelUIController::Create(SceneObject& parent, const PanelContext&) {
+  SceneObject& root = Place(parent, "MoneyPanel", {1.0f, 0.0f}, {1.0f, 0.0f}, {-24.0f, 24.0f}, {360.0f, 124.0f});
+  auto& panel = root.Add<MoneyPanelUIController>();
+  UIImage& background = Image(root, "Background", kCentre, kCentre, {}, {360.0f, 124.0f}, kPanelFill, 24.0f);
+  background.raycastTarget = true;
+  auto& coin = Place(root, "Coin", {0.0f, 0.0f}, kCentre, {40.0f, 42.0f}, {40.0f, 40.0f}).Add<PanelGlyph>();
+  coin.kind = PanelGlyphKind::Coin;
+  coin.color = palette::kGold;
+  coin.secondary = palette::kInk;
+  coin.raycastTarget = false;
+  panel._currentMoneyTextField = &Label(root, "CurrentMoney", {1.0f, 0.0f}, {1.0f, 0.5f}, {-24.0f, 42.0f},
+                                        {280.0f, 56.0f}, 44.0f, kWhite, TextAlign::Right, true);
+  panel._currentTotalMoneyTextField = &Label(root, "CurrentTotalMoney", {1.0f, 0.0f}, {1.0f, 0.5f},
+                                             {-24.0f, 94.0f}, {280.0f, 36.0f}, 26.0f, palette::kMist,
+                                             TextAlign::Right);
+  // The total fades as a whole, with its icon.
+  panel._currentTotalMoneyGroup = &panel._currentTotalMoneyTextField->object().Add<CanvasGroup>();
+  panel._currentTotalMoneyGroup->blocksRaycasts = false;
+  auto& sum = Place(panel._currentTotalMoneyTextField->object(), "TotalIcon", {0.0f, 0.5f}, kCentre, {0.0f, 0.0f},
+                   {24.0f, 24.0f})
+                  .Add<PanelGlyph>();
+  sum.kind = PanelGlyphKind::Star;
+  sum.color = palette::kMist;
+  sum.raycastTarget = false;
+
+  panel._totalMoneyMarker = &Place(root, "TotalMoneyMarker", {1.0f, 0.0f}, kCentre, {-100.0f, 94.0f}, {1.0f, 1.0f});
+
+  // The badge of a purchase waiting for money, under the panel.
+  SceneObject& badge = Place(root, "AwaitingAction", {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 12.0f}, {220.0f, 60.0f});
+  auto& awaiting = badge.Add<AwaitingActionUIPanelController>();
+  awaiting._canvasGroup = &badge.Add<CanvasGroup>();
+  Image(badge, "Background", kCentre, kCentre, {}, {220.0f, 60.0f}, kPanelFill, 30.0f);
+  awaiting._delayImage = &Image(badge, "Delay", {0.0f, 0.5f}, kCentre, {32.0f, 0.0f}, {36.0f, 36.0f}, kWhite);
+  awaiting._delayImage->sprite = std::string(GameSprites::kAwaitingDelay);
+  awaiting._shopTypeImage = &Image(badge, "ShopType", {0.0f, 0.5f}, kCentre, {76.0f, 0.0f}, {40.0f, 40.0f}, kWhite);
+  awaiting._shopTypeImage->preserveAspect = true;
+  awaiting._actionTypeImage =
+      &Image(badge, "ActionType", {0.0f, 0.5f}, kCentre, {76.0f, 0.0f}, {40.0f, 40.0f}, kWhite);
+  awaiting._actionTypeImage->preserveAspect = true;
+  awaiting._costTextField = &Label(badge, "Cost", {1.0f, 0.5f}, {1.0f, 0.5f}, {-18.0f, 0.0f}, {110.0f, 44.0f}, 26.0f,
+                                   palette::kCoral, TextAlign::Right, true);
+  badge.SetActive(false);
+  panel._awaitingActionController = &awaiting;
+  return panel;
+}
+
+void MoneyPanelUIController::Setup(int64_t currentMoney, int64_t currentTotalMoney, bool displayCurrentTotalMoney) {
+  _currentMoneyTextField->text = DataHelper::FormatMoney(currentMoney);
+  _currentTotalMoneyTextField->text = DataHelper::FormatMoney(currentTotalMoney);
+  _lastCurrentMoney = currentMoney;
+  _lastCurrentTotalMoney = currentTotalMoney;
+  ++_currentMoneyWrites;
+  ++_totalMoneyWrites;
+  tweens().KillTarget(_currentTotalMoneyGroup);
+  _currentTotalMoneyGroup->alpha = displayCurrentTotalMoney ? 1.0f : 0.0f;
+}
+
+void MoneyPanelUIController::AnimateDisplayCurrentTotalMoney(float delay, float duration) {
+  TweenFloat(tweens(), _currentTotalMoneyGroup, &_currentTotalMoneyGroup->alpha, 1.0f, duration).SetDelay(delay);
+}
+
+void MoneyPanelUIController::UpdateCurrentMoney(int64_t currentMoney) {
+  if (currentMoney == _lastCurrentMoney) return;
+  _lastCurrentMoney = currentMoney;
+  _currentMoneyTextField->text = DataHelper::FormatMoney(currentMoney);
+  ++_currentMoneyWrites;
+}
+
+void MoneyPanelUIController::UpdateTotalMoney(int64_t currentMoney, int64_t currentTotalMoney) {
+  UpdateCurrentMoney(currentMoney);
+  if (currentTotalMoney == _lastCurrentTotalMoney) return;
+  _lastCurrentTotalMoney = currentTotalMoney;
+  _currentTotalMoneyTextField->text = DataHelper::FormatMoney(currentTotalMoney);
+  ++_totalMoneyWrites;
+}
+
+void MoneyPanelUIController::ResetNotEnoughMoney() {
+  tweens().KillTarget(_currentMoneyTextField);
+  _currentMoneyTextField->object().transform.localScale = {1.0f, 1.0f, 1.0f};
+  _currentMoneyTextField->style.color = kWhite;
+}
+
+void MoneyPanelUIController::NotifyNotEnoughMoney() {
+  ResetNotEnoughMoney();
+  UILabel& money = *_currentMoneyTextField;
+  Tweens& t = tweens();
+  PunchVec3(t, &money, &money.object().transform.localScale, {1.0f, 1.0f, 0.0f}, 0.5f, 2, 1.0f);
+  TweenColor(t, &money, &money.style.color, kGrey, 0.3f).SetLoops(4, true);
+}
+
+void MoneyPanelUIController::NotifyAwaitingAction(const IAwaitingAction& awaitingAction) {
+  ResetNotEnoughMoney();
+  _awaitingActionController->Display(awaitingAction);
+}
+
+void MoneyPanelUIController::HideAwaitingAction() {
+  ResetNotEnoughMoney();
+  _awaitingActionController->Hide();
+}
+
+// ---- Free shops --------------------------------------------------------------------------------
+
+Tweens& FreeShopPanelUIController::tweens() const { return object().scene().engine().tweens; }
+
+FreeShopPanelUIController& FreeShopPanelUIController::Create(SceneObject& parent, const PanelContext& context,
+                                                             bool isTutorial) {
+  SceneObject& root = Place(parent, "FreeShopPanel", {1.0f, 0.0f}, kCentre, {-124.0f, 268.0f}, {200.0f, 64.0f});
+  auto& panel = root.Add<FreeShopPanelUIController>();
+  panel._isTutorial = isTutorial;
+  Image(root, "Background", kCentre, kCentre, {}, {200.0f, 64.0f}, kPanelFill, 32.0f);
+  UIImage& icon = Image(root, "ShopIcon", {0.0f, 0.5f}, kCentre, {36.0f, 0.0f}, {38.0f, 38.0f}, kWhite);
+  icon.sprite = std::string(SpriteLibrary::kShopBuyIcon);
+  icon.preserveAspect = true;
+  panel._currentNbFreeShopTextField = &Label(root, "CurrentNbFreeShop", {0.0f, 0.5f}, {0.0f, 0.5f}, {64.0f, 0.0f},
+                                             {50.0f, 48.0f}, 32.0f, palette::kGold, TextAlign::Left, true);
+  UILabel& caption = Label(root, "Caption", {1.0f, 0.5f}, {1.0f, 0.5f}, {-16.0f, 0.0f}, {80.0f, 40.0f}, 22.0f,
+                           palette::kMist, TextAlign::Right);
+  caption.text = context.Translate("general/free");
+  panel.ResetAndHide();
+  return panel;
+}
+
+void FreeShopPanelUIController::ResetAndHide() {
+  tweens().KillTarget(this);
+  object().transform.localScale = {0.0f, 0.0f, 1.0f};
+  object().SetActive(false);
+}
+
+void FreeShopPanelUIController::Setup(int32_t nbFreeShop, bool displayTutorial) {
+  _currentNbFreeShopTextField->text = std::to_string(nbFreeShop);
+  if (nbFreeShop <= 0) {
+    ResetAndHide();
+  } else {
+    ResetAndHide();
+    object().SetActive(true);
+    auto tween = TweenVec3(tweens(), this, &object().transform.localScale, {1.0f, 1.0f, 1.0f},
+                           displayTutorial ? 1.0f : 0.4f);
+    tween.SetEase(Ease::OutBounce);
+    if (displayTutorial) tween.SetDelay(5.8f);
+  }
+  _hasBeenSetup = true;
+}
+
+void FreeShopPanelUIController::UpdateCurrentNbFreeShop(int32_t nbFreeShop) {
+  if (nbFreeShop <= 0) {
+    tweens().KillTarget(this);
+    TweenVec3(tweens(), this, &object().transform.localScale, {0.0f, 0.0f, 1.0f}, 0.2f).SetEase(Ease::OutBounce);
+  } else {
+    _currentNbFreeShopTextField->text = std::to_string(nbFreeShop);
+  }
+}
+
+// ---- Night-and-day dial ------------------------------------------------------------------------
+
+NightAndDayUIController& NightAndDayUIController::Create(SceneObject& parent) {
+  SceneObject& root = Stretch(parent, "NightAndDay");
+  auto& dial = root.Add<NightAndDayUIController>();
+  dial._rotatingPanel = &Stretch(root, "RotatingPanel");
+  auto& glyph = dial._rotatingPanel->Add<PanelGlyph>();
+  glyph.kind = PanelGlyphKind::NightAndDayDial;
+  glyph.color = palette::kGold;
+  glyph.secondary = palette::kSky;
+  glyph.raycastTarget = false;
+  return dial;
+}
+
+void NightAndDayUIController::Reset() {
+  object().scene().engine().tweens.KillTarget(this);
+  _targetRotation = 0.0f;
+  _rotatingPanel->transform.localRotation = 0.0f;
+}
+
+void NightAndDayUIController::Rotate() {
+  Tweens& t = object().scene().engine().tweens;
+  t.KillTarget(this);
+  _targetRotation += 90.0f;
+  TweenFloat(t, this, &_rotatingPanel->transform.localRotation, _targetRotation, ROTATE_DURATION)
+      .SetEase(Ease::InOutElastic);
+}
+
+// ---- Map summary -------------------------------------------------------------------------------
+
+SummaryUIController& SummaryUIController::Create(SceneObject& parent, const PanelContext&) {
+  SceneObject& root = Place(parent, "Summary", {0.0f, 1.0f}, {0.0f, 1.0f}, {24.0f, -24.0f}, {420.0f, 80.0f});
+  auto& summary = root.Add<SummaryUIController>();
+  summary._townName = &Label(root, "TownName", {0.0f, 0.0f}, {0.0f, 0.0f}, {}, {420.0f, 40.0f}, 30.0f, kWhite,
+                             TextAlign::Left, true);
+  summary._objective = &Label(root, "Objective", {0.0f, 1.0f}, {0.0f, 1.0f}, {}, {420.0f, 36.0f}, 24.0f,
+                              palette::kGold, TextAlign::Left);
+  return summary;
+}
+
+void SummaryUIController::Setup(const std::string& townName, int64_t objective) {
+  _townName->text = townName;
+  _objective->text = DataHelper::FormatMoney(objective);
+}
+
+}  // namespace qm

@@ -1,0 +1,262 @@
+#include "ui/ingame/game_ui_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "simulation/influencer.h"
+#include "ui/ingame/manage_input.h"
+#include "ui/ingame/playable_map_fixture.h"
+
+namespace qm {
+namespace {
+
+class GameUIControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(map.StartGame()); }
+
+  GameController& game() { return map.game(); }
+  GameUIController& ui() { return map.ui(); }
+  MapUICanvasController& canvas() { return map.canvas(); }
+  BackPanelUIController& back() { return *canvas().BackPanelUIController_; }
+  float timeScale() { return map.engine().time.timeScale; }
+  float speed(int i) { return map.config().settings.TimeScaleDaySpeed[static_cast<size_t>(i)]; }
+
+  // Opens shop `i` and buys the first shop type, as taps on its item and buy button would.
+  void BuyShop(size_t i) {
+    ShopController& shop = map.shop(i);
+    ui().HandleShopInput(shop);
+    SceneObject* item = test::PlayableMap::FindActive(shop.object(), map_input_names::kBrowserItemArea);
+    ASSERT_NE(item, nullptr);
+    ui().HandleBrowserItemInput(item->parent()->Get<IInGameBrowserItem>());
+    SceneObject* action = test::PlayableMap::FindActive(shop.object(), map_input_names::kBrowserActionArea);
+    ASSERT_NE(action, nullptr);
+    ui().HandleBrowserActionInput(action->parent()->Get<IInGameBrowserActionButton>());
+    ASSERT_TRUE(shop.IsOpen());
+  }
+  void PlayADay() {
+    ui().HandleInputPlay();
+    ASSERT_EQ(game().MapState(), MapStateEnum::AtDay);
+    ui().HandleInputPlay();
+    ui().HandleInputPlay();
+    ASSERT_TRUE(map.RunUntil([&] { return game().MapState() == MapStateEnum::AtNight; }));
+  }
+
+  test::PlayableMap map;
+};
+
+TEST_F(GameUIControllerTest, APanelListensOnlyAfterItsDelayAndResumingListensOneFrameLater) {
+  canvas().OnBackButtonClick();
+  EXPECT_TRUE(ui().GameIsPaused());
+  EXPECT_FLOAT_EQ(timeScale(), 0.0f);
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::None);
+  EXPECT_TRUE(back().IsDisplayed());
+  EXPECT_TRUE(back().IsResumable());
+
+  canvas().OnBackPanelResumeButtonClick();  // the press that opened the panel: too early
+  map.Seconds(0.3f);
+  canvas().OnBackPanelResumeButtonClick();
+  EXPECT_TRUE(ui().GameIsPaused());
+  EXPECT_TRUE(back().IsDisplayed());
+
+  map.Seconds(0.2f);
+  ASSERT_TRUE(ui().IsListening());
+  canvas().OnBackPanelResumeButtonClick();
+  EXPECT_FALSE(back().IsDisplayed());
+  EXPECT_FALSE(ui().GameIsPaused());
+  EXPECT_FLOAT_EQ(timeScale(), speed(0));
+  EXPECT_FALSE(ui().IsListening());  // the click that resumed is not seen by the map
+  map.Frame();
+  EXPECT_TRUE(ui().IsListening());
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::Default);
+}
+
+TEST_F(GameUIControllerTest, EscapeOpensTheBackPanelAndClosesItAgainAfterTheDelay) {
+  map.ReleaseEscape();
+  map.Frame();
+  ASSERT_TRUE(back().IsDisplayed());
+  map.ReleaseEscape();
+  map.Frame();
+  EXPECT_TRUE(back().IsDisplayed());  // not listening yet
+  map.Seconds(0.5f);
+  map.ReleaseEscape();
+  map.Frame();
+  EXPECT_FALSE(back().IsDisplayed());
+  EXPECT_FALSE(ui().GameIsPaused());
+
+  // A restart without a selected day is refused and keeps the panel open.
+  map.Frame();
+  canvas().OnBackButtonClick();
+  map.Seconds(0.5f);
+  ui().HandleInputRestartAtDay(-1);
+  EXPECT_TRUE(back().IsDisplayed());
+  EXPECT_TRUE(ui().IsListening());
+  EXPECT_TRUE(ui().GameIsPaused());
+}
+
+TEST_F(GameUIControllerTest, TappedShopsOpenOneBrowserAtATimeAndPlayKeepsItOpen) {
+  ShopController& first = map.shop(0);
+  ShopController& second = map.shop(1);
+  ui().HandleShopInput(first);
+  ui().HandleShopInput(first);
+  EXPECT_EQ(ui().EditingShop(), &first);
+  ui().HandleShopInput(second);
+  EXPECT_EQ(ui().EditingShop(), &second);
+  ui().HandleEmptyMapTap();
+  EXPECT_EQ(ui().EditingShop(), nullptr);
+
+  BuyShop(0);
+  ui().ChangeNavigationMode(GameControllersNavigationModeEnum::InGameElements, false);
+  ui().HandleShopInput(second);
+  ui().HandleInputPlay();
+  EXPECT_EQ(game().MapState(), MapStateEnum::AtDay);
+  EXPECT_EQ(ui().EditingShop(), &second);
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::InGameElements);
+}
+
+TEST_F(GameUIControllerTest, AGameControllerSelectsALocationOpensItAndLeavesIt) {
+  InGameNavigationController& nav = *canvas().InGameNavigationController_;
+  auto press = [&](const char* button) {
+    map.controller.controllerButtonsHeld = {button};
+    map.Frame();
+    map.controller.controllerButtonsHeld.clear();
+    map.Frame();
+  };
+  map.controller.joystickCount = 1;
+  press("a");  // select a location
+  ASSERT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::InGameElements);
+  // The element nearest the map's middle: a shop or an influencer, both with a browser.
+  auto* selected = dynamic_cast<MapElementSelectable*>(nav.CurrentElementSelected());
+  ASSERT_NE(selected, nullptr);
+  ASSERT_NE(selected->Browser(), nullptr);
+  auto highlighted = [&] {
+    return selected->Shop() != nullptr ? selected->Shop()->_selectionVisualizerVisible
+                                       : selected->Influencer()->_selectionVisualizerVisible;
+  };
+  auto editing = [&] {
+    return selected->Shop() != nullptr ? ui().EditingShop() == selected->Shop()
+                                       : ui().EditingInfluencer() == selected->Influencer();
+  };
+  EXPECT_TRUE(highlighted());
+
+  press("a");  // open it
+  ASSERT_TRUE(editing());
+  IInGameBrowserElementSelectable* first = nav.CurrentBrowserElementSelected();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(highlighted());
+  map.Seconds(0.2f);
+  press("dpright");  // moves inside the browser
+  EXPECT_NE(nav.CurrentBrowserElementSelected(), first);
+  EXPECT_TRUE(editing());
+
+  press("b");  // closes the browser, the location stays selected
+  EXPECT_FALSE(ui().IsEditingElement());
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::InGameElements);
+  EXPECT_TRUE(highlighted());
+  press("b");  // back to playing
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::Default);
+  EXPECT_EQ(nav.CurrentElementSelected(), nullptr);
+}
+
+TEST_F(GameUIControllerTest, PlayCyclesTheDaySpeedWhichEveryDayEndResets) {
+  BuyShop(0);
+  ui().HandleInputPlay();
+  ASSERT_EQ(game().MapState(), MapStateEnum::AtDay);
+  EXPECT_EQ(ui().DaySpeed(), 0);
+  const int expected[] = {1, 2, 0, 1};
+  for (int s : expected) {
+    ui().HandleInputPlay();
+    EXPECT_EQ(ui().DaySpeed(), s);
+    EXPECT_FLOAT_EQ(timeScale(), speed(s));
+  }
+  ASSERT_TRUE(map.RunUntil([&] { return game().MapState() == MapStateEnum::AtNight; }));
+  EXPECT_EQ(ui().DaySpeed(), 0);
+  EXPECT_FLOAT_EQ(timeScale(), speed(0));
+}
+
+TEST_F(GameUIControllerTest, SummaryCapsuleCycleWrapsAndWaitsForTheCapsule) {
+  DailySummaryCapsuleUIController& capsule = *canvas().DailySummaryCapsuleUIController_;
+  ui().HandleInputCycleSummaryCapsuleButtons(true);  // hidden before the first day's end
+  EXPECT_EQ(capsule.SelectedToggleType(), CapsuleToggleType::Revenue);
+
+  BuyShop(0);
+  PlayADay();
+  // Losing the focus while the day-end summary plays does not pause.
+  ui().OnApplicationFocus(false);
+  EXPECT_FALSE(ui().GameIsPaused());
+  map.Seconds(1.1f);
+  ASSERT_TRUE(capsule.IsDisplaying());
+  ASSERT_TRUE(ui().IsListening());
+
+  const struct {
+    bool right;
+    CapsuleToggleType then;
+  } steps[] = {{false, CapsuleToggleType::Refused},
+               {false, CapsuleToggleType::Occupancy},
+               {true, CapsuleToggleType::Refused},
+               {true, CapsuleToggleType::Revenue}};
+  for (const auto& step : steps) {
+    ui().HandleInputCycleSummaryCapsuleButtons(step.right);
+    EXPECT_EQ(capsule.SelectedToggleType(), step.then);
+  }
+
+  ui().OnApplicationFocus(false);  // listening now: the back panel
+  EXPECT_TRUE(ui().GameIsPaused());
+  EXPECT_TRUE(back().IsDisplayed());
+}
+
+TEST_F(GameUIControllerTest, AcceptingTheNextMilestoneAtTheMoneyGoalKeepsTheDayAndChangesTheGoals) {
+  BuyShop(0);
+  const MapConfigSO* next = game().MapEntryConfig->GetNextMilestonedMapConfig(game().MapConfig->MapID);
+  ASSERT_NE(next, nullptr);
+  const int64_t money = game().CurrentMoney();
+  game().StartSequence(ui().DoOnGameControllerMoneyGoalIsReached(MapChainingEnum::Continue, next));
+  EXPECT_TRUE(ui().GameIsPaused());
+  EXPECT_FLOAT_EQ(timeScale(), 0.0f);
+
+  ResultPanelUIController& won = *canvas().WonAnimationPanelUIController;
+  ASSERT_TRUE(map.RunUntil([&] { return won.IsListening(); }, 2000));
+  won.OnPlayerChoiceButtonClick(static_cast<int32_t>(WonPanelPlayerChoiceEnum::Accept));
+  ASSERT_TRUE(map.RunUntil([&] { return ui().IsListening(); }, 100));
+  EXPECT_EQ(game().MapConfig, next);
+  EXPECT_EQ(game().TotalMoneyGoal(), next->TotalMoneyGoal());
+  EXPECT_EQ(game().CurrentDayIndex(), 0);
+  EXPECT_EQ(game().CurrentMoney(), money);
+  EXPECT_FALSE(ui().GameIsPaused());
+  EXPECT_FLOAT_EQ(timeScale(), speed(0));
+  EXPECT_TRUE(map.transitions.empty());
+
+  // Refusing the next goal, then skipping this one, leaves for the menu.
+  game().StartSequence(ui().DoOnGameControllerMoneyGoalIsReached(MapChainingEnum::Continue, next));
+  ASSERT_TRUE(map.RunUntil([&] { return won.IsListening(); }, 2000));
+  won.OnPlayerChoiceButtonClick(static_cast<int32_t>(WonPanelPlayerChoiceEnum::Refuse));
+  ASSERT_TRUE(map.RunUntil([&] { return won.IsListening(); }, 2000));
+  won.OnPlayerChoiceButtonClick(static_cast<int32_t>(WonPanelPlayerChoiceEnum::Skip));
+  map.Frames(2);
+  EXPECT_EQ(map.transitions, std::vector<std::string>{"MenuScene"});
+  EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+}
+
+TEST_F(GameUIControllerTest, ALostGameEndsOnTheBackPanelWithoutResume) {
+  game().StartSequence(ui().DoOnGameControllerEndOfGameLost(0, 120, 1500));
+  EXPECT_TRUE(ui().GameIsPaused());
+  ResultPanelUIController& lost = *canvas().LostAnimationPanelUIController;
+  ASSERT_TRUE(map.RunUntil([&] { return lost.IsListening(); }, 2000));
+  lost.OnPlayerChoiceButtonClick(static_cast<int32_t>(LostPanelPlayerChoiceEnum::Retry));
+  ASSERT_TRUE(map.RunUntil([&] { return back().IsDisplayed(); }, 100));
+  EXPECT_FALSE(back().IsResumable());
+  EXPECT_FALSE(back().ResumeButton().object().activeSelf());
+  EXPECT_TRUE(ui().GameIsPaused());
+  map.Seconds(0.5f);
+  ASSERT_TRUE(ui().IsListening());
+  map.ReleaseEscape();  // no resume from a game over
+  map.Frame();
+  EXPECT_TRUE(back().IsDisplayed());
+
+  ui().HandleInputRestartAtDay(0);  // a fresh start of the milestone
+  ASSERT_TRUE(map.RunUntil([&] { return ui().IsListening() && !ui().GameIsPaused(); }, 1000));
+  EXPECT_FALSE(back().IsDisplayed());
+  EXPECT_EQ(game().CurrentDayIndex(), 0);
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::Default);
+}
+
+}  // namespace
+}  // namespace qm
