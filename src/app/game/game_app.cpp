@@ -208,14 +208,6 @@ void GameApp::RegisterScenes() {
   context.sound = sound_.get();
   context.userData = userData_.get();
   context.pointer = &pointer_;
-  context.services.settings = &config_.settings;
-  context.services.catalogue = &config_.catalogue;
-  context.services.shopConfigs = &config_.shopConfigs;
-  context.services.influencerConfigs = &config_.influencerConfigs;
-  context.services.userData = userData_.get();
-  context.services.sound = sound_.get();
-  context.services.achievements = achievementManager_.get();
-  context.services.leaderboards = leaderboards_.get();
   context.translate = [this](std::string_view key) { return localisation_->Translate(key); };
 
   auto placeholder = [this, context](std::string name, PlaceholderScene description) {
@@ -235,7 +227,14 @@ void GameApp::RegisterScenes() {
   placeholder("Credits", PlaceholderScene{"Credits", "", "", "MenuScene", "", nullptr});
 
   PlayableMapContext playable;
-  playable.services = context.services;
+  playable.services.settings = &config_.settings;
+  playable.services.catalogue = &config_.catalogue;
+  playable.services.shopConfigs = &config_.shopConfigs;
+  playable.services.influencerConfigs = &config_.influencerConfigs;
+  playable.services.userData = userData_.get();
+  playable.services.sound = sound_.get();
+  playable.services.achievements = achievementManager_.get();
+  playable.services.leaderboards = leaderboards_.get();
   playable.userData = userData_.get();
   playable.sound = sound_.get();
   playable.sentences = sentences_.get();

@@ -7,10 +7,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/input_controls_helper.h"
 #include "presentation/sound_manager.h"
-#include "presentation/map_view.h"
-#include "presentation/sprites.h"
-#include "simulation/headless.h"
-#include "simulation/scene_builder.h"
 #include "services/registries.h"
 #include "services/scene_transition.h"
 
@@ -65,32 +61,6 @@ class PlaceholderSceneController : public Component {
 
   SceneContext context_;
   PlaceholderScene description_;
-  double listenAt_ = 0.0;
-  bool left_ = false;
-};
-
-// Makes the map scene the active one, plays its music, and goes back to the menu on cancel.
-class MapPreviewController : public Component {
- public:
-  MapPreviewController(std::string music, SoundManager* sound) : music_(std::move(music)), sound_(sound) {}
-
-  void Start() override {
-    engine().SetActiveScene(&scene());
-    WantUpdate();
-    if (sound_ != nullptr && !music_.empty()) sound_->CrossfadeMusicTo(music_, 1.0f);
-    listenAt_ = engine().time.unscaledTime + 0.4;
-  }
-  void Update() override {
-    if (!left_ && engine().time.unscaledTime >= listenAt_ && InputControlsHelper::GetButtonDown(InputAction::UICancel)) {
-      left_ = true;
-      if (sound_ != nullptr) sound_->PlayButtonSound();
-      GoTo("MenuScene");
-    }
-  }
-
- private:
-  std::string music_;
-  SoundManager* sound_;
   double listenAt_ = 0.0;
   bool left_ = false;
 };
@@ -152,35 +122,6 @@ void BuildPlaceholderScene(Scene& scene, const SceneContext& context, Placeholde
                    settings);
   }
   scene.CreateObject("Scene Controller").Add<PlaceholderSceneController>(context, std::move(description));
-}
-
-// ---- Map preview -------------------------------------------------------------------------------
-
-void BuildMapPreviewScene(Scene& scene, const SceneContext& context, const MapSceneData& data,
-                          const MapPresentation& presentation, const MapConfigSO* map, std::string music) {
-  RenderSettings& settings = *context.render;
-  MapSceneHooks hooks = MapSceneHooks::Headless();
-  hooks.addInterfaceAndView = [&](SceneObject& root) {
-    root.Add<HeadlessGameUI>();
-    GameViewSetup setup;
-    setup.render = &settings;
-    setup.settings = context.services.settings;
-    setup.sound = context.sound;
-    setup.presentation = presentation;
-    AddGameView(root, setup);
-    root.Add<MapPreviewController>(std::move(music), context.sound);
-  };
-  BuiltMapScene built = BuildMapScene(scene, data, context.services, hooks);
-  AddMapView(built, presentation);
-
-  const std::string title = map != nullptr ? map->SceneName : scene.name();
-  AddCanvasLabel(scene, nullptr, "Scene Name", title, 64.0f, screen_colours::kInk, {0.5f, 0.0f}, {0.0f, 70.0f},
-                 settings)
-      .style.bold = true;
-  if (context.translate) {
-    AddCanvasLabel(scene, nullptr, "Hint", context.translate("placeholder/map_hint"), 32.0f,
-                   screen_colours::kMutedInk, {0.5f, 1.0f}, {0.0f, -60.0f}, settings);
-  }
 }
 
 }  // namespace qm

@@ -4,8 +4,6 @@
 
 #include "config/map_scene.h"
 #include "config/records.h"
-#include "presentation/map_presentation.h"
-#include "simulation/interfaces.h"
 #include "engine/core/pointer.h"
 #include "engine/core/render.h"
 #include "engine/core/scene.h"
@@ -50,7 +48,6 @@ struct SceneContext {
   SoundManager* sound = nullptr;
   UserDataManager* userData = nullptr;
   const PointerState* pointer = nullptr;
-  GameServices services;
   std::function<std::string(std::string_view)> translate;
 };
 
@@ -72,10 +69,5 @@ struct PlaceholderScene {
   std::function<void()> onNext;
 };
 void BuildPlaceholderScene(Scene& scene, const SceneContext& context, PlaceholderScene description);
-
-// A map scene as it looks at night, before the in-game interface exists: the real day loop's
-// objects (with the headless interface) drawn by the game view, with the scene's name over it.
-void BuildMapPreviewScene(Scene& scene, const SceneContext& context, const MapSceneData& data,
-                          const MapPresentation& presentation, const MapConfigSO* map, std::string music);
 
 }  // namespace qm
