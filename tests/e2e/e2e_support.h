@@ -1,0 +1,88 @@
+#pragma once
+// What the whole-game runs share: playing a script in the real quillmark program on a data
+// directory, preparing stored sessions with the real tools, and looking at screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "support/run_program.h"
+#include "support/test_files.h"
+#include "util/png.h"
+
+namespace qm::e2e {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using ToolRun = test::ProgramRun;
+using test::RunProgram;
+
+
+// Plays `script` in the game on the data directory `data`.
+inline ToolRun Game(const TempDir& scratch, const fs::path& data, const std::string& script) {
+  const fs::path file = scratch.path() / "run.script";
+  std::ofstream(file) << script;
+  return RunProgram(scratch, "quillmark", {"--headless", "--data-dir", data.string(), "--script", file.string()});
+}
+
+// The seconds after "scene NAME at " in the program's output; -1 when it never showed.
+inline double ShownAt(const std::string& out, const std::string& scene) {
+  const std::string tag = "scene " + scene + " at ";
+  const size_t at = out.find(tag);
+  return at == std::string::npos ? -1.0 : std::stod(out.substr(at + tag.size()));
+}
+
+// How many distinct colours a picture has (a blank one has one).
+inline size_t Colours(const Image& image) {
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    colours.insert(static_cast<uint32_t>(image.rgba[i]) << 16 | static_cast<uint32_t>(image.rgba[i + 1]) << 8 |
+                   image.rgba[i + 2]);
+    if (colours.size() > 64) break;
+  }
+  return colours.size();
+}
+
+inline Image Picture(const fs::path& file) {
+  std::string error;
+  auto image = ReadPng(file, error);
+  EXPECT_TRUE(image.has_value()) << error;
+  return image.value_or(Image{});
+}
+
+// Stores a session as if the player had closed the game inside a map: the session the
+// simulator left after playing `plan`, marked as quit while playing, with its map renamed to
+// `mapID` when given.
+inline void LeaveInsideAMap(const TempDir& scratch, const fs::path& data, const std::string& mapID = "") {
+  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
+  for (const char* plan : {"TUTO01.json", "MAP_000_M0.json"}) {
+    ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
+  }
+  const fs::path session = data / "SavedGameSession.bin";
+  const ToolRun dump = RunProgram(scratch, "quillmark-save", {"dump", session.string()});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::string json = test::Edit(dump.out, "\"p\": false", "\"p\": true");
+  if (!mapID.empty()) json = test::Edit(json, "\"id\": \"MAP_000\"", "\"id\": \"" + mapID + "\"");
+  const fs::path edited = scratch.path() / "session.json";
+  std::ofstream(edited) << json;
+  ASSERT_EQ(RunProgram(scratch, "quillmark-save", {"write", "SavedGameSessionV0", edited.string(), session.string()}).status,
+            0);
+}
+
+// Stores what a player has who finished the tutorial and then opened MAP_000's first milestone
+// and closed the game before playing a day: the next start goes straight into MAP_000 at day 1.
+inline void StartInMap000(const TempDir& scratch, const fs::path& data) {
+  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
+  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + "TUTO01.json"}).status, 0);
+  const fs::path edited = scratch.path() / "session.json";
+  std::ofstream(edited) << R"({ "p": true, "lastMap": { "id": "MAP_000", "m": 0, "days": [] }, "v": 0 })";
+  ASSERT_EQ(RunProgram(scratch, "quillmark-save",
+                       {"write", "SavedGameSessionV0", edited.string(), (data / "SavedGameSession.bin").string()})
+                .status,
+            0);
+}
+
+}  // namespace qm::e2e
