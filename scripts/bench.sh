@@ -17,3 +17,6 @@ build/bench/bin/quillmark-bench --benchmark_min_time=2 "$@"
 build/bench/bin/quillmark-bench-storage "$@"
 # A busy frame: the DrawList build and its submission to the software renderer, offscreen.
 build/bench/bin/quillmark-bench-frame "$@"
+# One frame of MAP_000 and of the stress scene by day, as the game builds them, at 1280x720 and
+# 1920x1080: the DrawList build and its submission to the software renderer, offscreen.
+build/bench/bin/quillmark-bench-map-frame "$@"

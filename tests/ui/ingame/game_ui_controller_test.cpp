@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/physics.h"
 #include "simulation/influencer.h"
 #include "ui/ingame/manage_input.h"
 #include "ui/ingame/playable_map_fixture.h"
+#include "ui/ingame/shop_browser.h"
 
 namespace qm {
 namespace {
@@ -110,6 +114,61 @@ TEST_F(GameUIControllerTest, TappedShopsOpenOneBrowserAtATimeAndPlayKeepsItOpen)
   EXPECT_EQ(game().MapState(), MapStateEnum::AtDay);
   EXPECT_EQ(ui().EditingShop(), &second);
   EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::InGameElements);
+}
+
+// ShopLocation_5's browser opens towards the map's middle, over InfluencerLocation_2's tap area.
+// Taps on its items reach the browser, not the influencer under it. An open shop's browser shows
+// the upgrade popup first: the first tap on another item closes that popup, the next one browses
+// the item and offers the exchange.
+TEST_F(GameUIControllerTest, TapsOnABrowserOverAnotherLocationReachTheBrowser) {
+  auto locationNamed = [](SceneObject& element) { return element.parent()->name(); };
+  ShopController* shop = nullptr;
+  for (ShopController* s : game().Shops()) {
+    if (locationNamed(s->object()) == "ShopLocation_5") shop = s;
+  }
+  InfluencerController* influencer = nullptr;
+  for (InfluencerController* i : game().Influencers()) {
+    if (locationNamed(i->object()) == "InfluencerLocation_2") influencer = i;
+  }
+  ASSERT_NE(shop, nullptr);
+  ASSERT_NE(influencer, nullptr);
+  BuyShop(static_cast<size_t>(std::find(game().Shops().begin(), game().Shops().end(), shop) - game().Shops().begin()));
+  map.Seconds(0.5f);
+
+  map.TapObject(shop->object());
+  ASSERT_EQ(ui().EditingShop(), shop);
+  auto* browser = shop->object().Get<ShopBrowserUIController>();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->IsDisplayingDetailPopup());
+  map.Seconds(0.5f);
+
+  SceneObject* item = test::PlayableMap::FindActive(shop->object(), "ShopBrowserItem_3");
+  ASSERT_NE(item, nullptr);
+  SceneObject* itemArea = test::PlayableMap::FindActive(*item, map_input_names::kBrowserItemArea);
+  SceneObject* influencerArea = test::PlayableMap::FindActive(influencer->object(), map_input_names::kInfluencerArea);
+  ASSERT_NE(itemArea, nullptr);
+  ASSERT_NE(influencerArea, nullptr);
+  // The point of the item nearest the influencer, inside both tap areas.
+  const Vec2 itemAt = itemArea->WorldPosition().xy();
+  const Vec2 influencerAt = influencerArea->WorldPosition().xy();
+  const float inset = browser_parts::kItemSize * 0.4f;
+  const Vec2 tapAt{itemAt.x + std::clamp(influencerAt.x - itemAt.x, -inset, inset),
+                   itemAt.y + std::clamp(influencerAt.y - itemAt.y, -inset, inset)};
+  ASSERT_TRUE(itemArea->Get<Collider2D>()->ContainsWorldPoint(tapAt));
+  ASSERT_TRUE(influencerArea->Get<Collider2D>()->ContainsWorldPoint(tapAt)) << "the item covers the influencer's area";
+  ASSERT_NE(browser->ManagingIndex(), 3);
+
+  map.TapWorld(tapAt);
+  EXPECT_EQ(ui().EditingShop(), shop);
+  EXPECT_EQ(ui().EditingInfluencer(), nullptr);
+  EXPECT_FALSE(browser->IsDisplayingDetailPopup()) << "the first tap closes the upgrade popup";
+  EXPECT_EQ(browser->BrowsingIndex(), browser->ManagingIndex());
+  map.Seconds(0.5f);
+
+  map.TapWorld(tapAt);
+  EXPECT_EQ(ui().EditingShop(), shop);
+  EXPECT_EQ(browser->BrowsingIndex(), 3);
+  EXPECT_NE(test::PlayableMap::FindActive(shop->object(), "ExchangeButton"), nullptr);
 }
 
 TEST_F(GameUIControllerTest, AGameControllerSelectsALocationOpensItAndLeavesIt) {

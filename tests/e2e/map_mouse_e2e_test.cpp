@@ -1,0 +1,117 @@
+// MAP_000's first milestone played in the real game with the mouse only: every purchase is a tap
+// on the map and in the browsers, every day starts from the play button, and the money goal is
+// reached on the last day. Checked through the stored records and screenshots.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "e2e/e2e_support.h"
+
+namespace qm {
+namespace {
+
+using namespace e2e;
+
+std::string Shop(int location) { return "ShopLocations/ShopLocation_" + std::to_string(location) + "/Shop"; }
+std::string Influencer(int location) {
+  return "InfluencerLocations/InfluencerLocation_" + std::to_string(location) + "/Influencer";
+}
+
+// The taps of one purchase: the location, an item of its browser, then an action button.
+struct Taps {
+  std::string script;
+  void Tap(const std::string& path, double then = 0.6) {
+    script += "tap " + path + "\nwait " + std::to_string(then) + "\n";
+  }
+  void Buy(const std::string& location, const std::string& itemKind, int item) {
+    Tap(location + "/" + itemKind + "InteractableArea");
+    Tap(location + "/BrowserPanel/Items/" + itemKind + "BrowserItem_" + std::to_string(item) +
+        "/BrowserItemInteractableArea");
+    Tap(location + "/BrowserPanel/BuyButton/BrowserActionInteractableArea", 1.5);
+  }
+  void Manage(int location, const std::string& button, int item = -1) {
+    Tap(Shop(location) + "/ShopInteractableArea");
+    if (item >= 0) {
+      // An open shop's browser shows its upgrade popup: the first press closes it, the second
+      // browses the item.
+      for (int press = 0; press < 2; ++press) {
+        Tap(Shop(location) + "/BrowserPanel/Items/ShopBrowserItem_" + std::to_string(item) +
+            "/BrowserItemInteractableArea");
+      }
+    }
+    Tap(Shop(location) + "/BrowserPanel/" + button + "/BrowserActionInteractableArea", 1.5);
+  }
+  // Drags the map by `dy` window pixels.
+  void Drag(int dy) {
+    script += "mousedown 640 500\nframes 2\n";
+    for (int step = 1; step <= 4; ++step) script += "move 640 " + std::to_string(500 + dy * step / 4) + "\nframes 2\n";
+    script += "mouseup 640 " + std::to_string(500 + dy) + "\nwait 0.6\n";
+  }
+  void PlayDay(int day) {
+    const std::string n = std::to_string(day);
+    Tap("MapUICanvas/CompletionPanel/PlayButton", 10.0);
+    script += "screenshot day" + n + ".png\nwait 50\nscreenshot summary" + n + ".png\n";
+  }
+};
+
+// The highest total money of a stored completion's best runs.
+int64_t BestTotal(const std::string& dump) {
+  int64_t best = -1;
+  static const std::regex total(R"("tot": (-?[0-9]+))");
+  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), total); it != std::sregex_iterator(); ++it) {
+    best = std::max<int64_t>(best, std::stoll((*it)[1].str()));
+  }
+  return best;
+}
+
+TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithTheMouseOnly) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  StartInMap000(scratch, data);
+
+  // The sample plan's nights (shop types in their order: HorizontalLine 0 ... HorizontalLine2Stack 8).
+  Taps t;
+  t.script = "wait 9\nexpect-scene MAP_000\nscreenshot night.png\n";
+  t.Buy(Shop(3), "Shop", 7);  // Diamond, the free shop
+  t.Buy(Shop(5), "Shop", 0);  // HorizontalLine
+  t.PlayDay(1);
+  t.Buy(Influencer(3), "Influencer", 1);  // Sales
+  t.PlayDay(2);
+  t.Buy(Shop(2), "Shop", 8);            // HorizontalLine2Stack
+  t.Manage(5, "ExchangeButton", 3);     // to a Triangle
+  t.Drag(150);                          // shop 7 lies under the day's summary: bring it down
+  t.Buy(Shop(7), "Shop", 5);            // Dot
+  t.Manage(7, "UpgradeButton");
+  t.Buy(Shop(1), "Shop", 4);            // Square
+  t.PlayDay(3);
+  t.script += "expect-scene MAP_000\nscreenshot goal.png\n";
+  const ToolRun run = Game(scratch, data, t.script);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const ToolRun completion =
+      RunProgram(scratch, "quillmark-save", {"dump", (data / "SavedMapCompletion_MAP_000_M0.bin").string()});
+  ASSERT_EQ(completion.status, 0) << completion.err;
+  EXPECT_GE(BestTotal(completion.out), 1500) << completion.out;
+  const ToolRun session = RunProgram(scratch, "quillmark-save", {"check", (data / "SavedGameSession.bin").string()});
+  ASSERT_EQ(session.status, 0) << session.err;
+  // The milestone has ended: the session no longer says the player is inside it.
+  EXPECT_NE(session.out.find("quit while playing no, last played map MAP_000 M0"), std::string::npos) << session.out;
+
+  const Image night = Picture(scratch.path() / "night.png");
+  const Image day = Picture(scratch.path() / "day1.png");
+  const Image summary = Picture(scratch.path() / "summary1.png");
+  const Image goal = Picture(scratch.path() / "goal.png");
+  for (const Image* image : {&night, &day, &summary, &goal}) EXPECT_GT(Colours(*image), 16u);
+  EXPECT_NE(summary.rgba, goal.rgba);
+  EXPECT_NE(night.rgba, day.rgba);
+  EXPECT_NE(day.rgba, summary.rgba);
+  EXPECT_NE(night.rgba, summary.rgba);
+}
+
+}  // namespace
+}  // namespace qm
