@@ -331,25 +331,7 @@ std::unique_ptr<MapRig> MakeMap000(Viewport viewport) {
 // ---- The stress scene ------------------------------------------------------------------------
 
 // The world rectangle that holds every path point and location, with a margin.
-Rect MapExtent(const MapSceneData& data) {
-  float minX = std::numeric_limits<float>::max();
-  float minY = minX;
-  float maxX = std::numeric_limits<float>::lowest();
-  float maxY = maxX;
-  auto add = [&](Vec2 p) {
-    minX = std::min(minX, p.x);
-    minY = std::min(minY, p.y);
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-  };
-  for (const auto& l : data.shopLocations) add(l.position);
-  for (const auto& l : data.influencerLocations) add(l.position);
-  for (const auto& p : data.paths) {
-    for (Vec2 point : p.positions) add(point);
-  }
-  constexpr float kMargin = 2.0f;
-  return {minX - kMargin, minY - kMargin, maxX - minX + 2.0f * kMargin, maxY - minY + 2.0f * kMargin};
-}
+Rect MapExtent(const MapSceneData& data) { return MapSceneExtent(data, 2.0f); }
 
 // The stress scene through a catalogue entry of its own (one milestone, one day, a goal never
 // reached, money for everything), as the day-loop benchmark plays it. Its presentation is the

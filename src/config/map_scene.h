@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/records.h"
+#include "engine/core/draw.h"
 #include "engine/core/math.h"
 #include "util/json.h"
 
@@ -60,5 +61,9 @@ struct MapSceneData {
   // Presentation data, read by the view; never affects the simulation. Null when absent.
   std::shared_ptr<const json::Value> view, decor, tutorial, weather, specials;
 };
+
+// The world rectangle holding every path point and location of the scene, grown by `margin` on
+// each side; empty (all zero) for a scene without any.
+Rect MapSceneExtent(const MapSceneData& data, float margin);
 
 }  // namespace qm

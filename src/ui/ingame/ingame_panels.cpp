@@ -494,6 +494,7 @@ void ResultPanelUIController::Open() {
   StartSequence(DoDelayStartListeningToUserInput(LISTENING_DELAY));
   // A game controller can confirm the main choice at once.
   InputControlsHelper::SetMapsEnabled(true, InputCategory::IG_UIDefault);
+  InputControlsHelper::SetMapsEnabled(true, InputCategory::UI);  // moves and submit between the buttons
   if (EventSystem* events = EventSystem::current()) events->SetSelectedGameObject(&_rightButton->object());
 }
 

@@ -58,26 +58,7 @@ class MapServicesHolder final : public Component {
   ControllerVibration vibration;
 };
 
-Rect MapBoundsOf(const MapSceneData& data) {
-  float minX = std::numeric_limits<float>::max();
-  float minY = minX;
-  float maxX = std::numeric_limits<float>::lowest();
-  float maxY = maxX;
-  auto add = [&](Vec2 p) {
-    minX = std::min(minX, p.x);
-    minY = std::min(minY, p.y);
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-  };
-  for (const auto& l : data.shopLocations) add(l.position);
-  for (const auto& l : data.influencerLocations) add(l.position);
-  for (const auto& p : data.paths) {
-    for (Vec2 point : p.positions) add(point);
-  }
-  if (minX > maxX) return {};
-  constexpr float kMargin = 1.0f;
-  return {minX - kMargin, minY - kMargin, maxX - minX + 2.0f * kMargin, maxY - minY + 2.0f * kMargin};
-}
+Rect MapBoundsOf(const MapSceneData& data) { return MapSceneExtent(data, 1.0f); }
 
 void AddArea(SceneObject& holder, std::string_view name, float radius) {
   SceneObject& area = holder.CreateChild(std::string(name));
