@@ -16,8 +16,6 @@ using namespace browser_parts;
 
 namespace {
 
-constexpr size_t kColumns = 3;
-constexpr float kPanelWidth = static_cast<float>(kColumns) * kItemPitch + 0.16f;
 constexpr size_t kDescriptionLines = 4;
 constexpr float kDescriptionSize = 0.13f;
 constexpr float kDescriptionLineStep = 0.2f;
@@ -26,23 +24,7 @@ constexpr size_t kDescriptionLineLength = 28;
 constexpr float kPopupHeight = 0.3f + kDescriptionLineStep * static_cast<float>(kDescriptionLines);
 constexpr Vec2 kPopupSize{kPanelWidth, kPopupHeight};
 
-struct InfluencerPanelLayout {
-  float gridHalf;
-  float buttonY;
-  float panelTop;
-  float panelBottom;
-  float popupY;
-};
-
-InfluencerPanelLayout LayoutFor(size_t itemCount) {
-  InfluencerPanelLayout l{};
-  l.gridHalf = GridHalfHeight(itemCount, kColumns);
-  l.buttonY = -l.gridHalf - 0.06f - kButtonSize.y * 0.5f;
-  l.panelTop = l.gridHalf + 0.08f;
-  l.panelBottom = l.buttonY - kButtonSize.y * 0.5f - 0.08f;
-  l.popupY = l.panelTop + 0.08f + kPopupHeight * 0.5f;
-  return l;
-}
+PanelLayout LayoutFor(size_t itemCount) { return LayoutPanel(itemCount, kPopupHeight); }
 
 size_t CodePoints(std::string_view text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -168,38 +150,22 @@ void InfluencerBrowserUIController::BuildItems(size_t count) {
     for (size_t i = 0; i < count; ++i) {
       SceneObject& o = AddObject(grid, "InfluencerBrowserItem_" + std::to_string(i), GridPosition(i, count, kColumns));
       auto& item = o.Add<InfluencerBrowserItemUIController>(context_, static_cast<int32_t>(i));
-      item._bg = &AddPanelShape(o, {-kItemSize * 0.5f, -kItemSize * 0.5f, kItemSize, kItemSize}, 0.1f,
-                                ItemBackgroundColor(*context_, false), browser_sorting::kItem, 0.0f, {});
-      item._influencerIcon = &AddSprite(o, "InfluencerIcon", {0.0f, 0.07f}, 0.36f, browser_sorting::kIcon);
-      item._priceTextField = &AddText(o, "Price", {0.0f, -0.2f}, 0.13f, palette::kMist, TextAlign::Center, false);
-      item._selection = &AddObject(o, "Selection", {});
-      AddFrame(*item._selection, {kItemSize, kItemSize}, 0.1f, 0.05f, palette::kGold, browser_sorting::kFrame);
-      item._selection->SetActive(false);
-      item._selectionVisualizer = &AddHighlight(o, {kItemSize, kItemSize});
-      AddInteractableArea(o, browser_names::kItemInteractableArea, {kItemSize, kItemSize});
+      const ItemParts parts = BuildItemParts(o, *context_, "InfluencerIcon");
+      item._bg = parts.bg;
+      item._influencerIcon = parts.icon;
+      item._priceTextField = parts.price;
+      item._selection = parts.selection;
+      item._selectionVisualizer = parts.selectionVisualizer;
       _influencerItems.push_back(&item);
     }
   }
 
-  const InfluencerPanelLayout l = LayoutFor(count);
+  const PanelLayout l = LayoutFor(count);
   for (BrowserActionButtonUIController* b : {_buyButton, _destroyButton, _exchangeButton}) {
     b->object().transform.localPosition = {0.0f, l.buttonY, 0.0f};
   }
   _detailPopup->object().transform.localPosition = {0.0f, l.popupY, 0.0f};
-  const Rect background{-kPanelWidth * 0.5f, l.panelBottom, kPanelWidth, l.panelTop - l.panelBottom};
-  auto* shape = panel.Get<ShapeRenderer>();
-  shape->sortingOrder = browser_sorting::kPanel;
-  shape->color = kPanelColor;
-  shape->draw = [background](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
-    list.FillRoundedRect(background, 0.2f, Opaque(self.color));
-    list.StrokeRoundedRect(background, 0.2f, 0.03f, palette::kSlate);
-  };
-  if (auto* blocker = panel.Get<BoxCollider2D>()) {
-    blocker->size = {background.w, background.h};
-    blocker->offset = background.center();
-  } else {
-    AddTapBlocker(panel, background);
-  }
+  FitPanelBackground(panel, l);
 }
 
 void InfluencerBrowserUIController::Init(const std::vector<InfluencerConfig>* influencerConfigs) {
@@ -220,45 +186,27 @@ void InfluencerBrowserUIController::Initialize(const std::vector<InfluencerConfi
 bool InfluencerBrowserUIController::IsDisplayed() const { return _panel != nullptr && _panel->activeSelf(); }
 
 void InfluencerBrowserUIController::Display() {
-  PlaceBesideLocation();
-  _panel->SetActive(true);
-  Play(*context_, &SoundManager::PlayStartBrowsingShopSound);
+  OpenPanel(object(), *_panel, *context_, LayoutFor(_influencerItems.size()));
 }
 
-void InfluencerBrowserUIController::Hide() {
-  _panel->SetActive(false);
-  Play(*context_, &SoundManager::PlayStopEditingShopSound);
-}
-
-void InfluencerBrowserUIController::PlaceBesideLocation() {
-  const InfluencerPanelLayout l = LayoutFor(_influencerItems.size());
-  PlaceBeside(object(), *_panel, *context_, kPanelWidth, l.popupY + kPopupHeight * 0.5f, l.panelBottom);
-}
+void InfluencerBrowserUIController::Hide() { ClosePanel(*_panel, *context_); }
 
 void InfluencerBrowserUIController::SetBrowsingIndex(int newBrowsingIndex) {
   if (newBrowsingIndex == _browsingIndex) return;
-  if (_browsingIndex >= 0 && static_cast<size_t>(_browsingIndex) < _influencerItems.size()) {
-    _influencerItems[static_cast<size_t>(_browsingIndex)]->SetSelected(false);
-  }
+  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, _browsingIndex)) item->SetSelected(false);
   _browsingIndex = newBrowsingIndex;
-  if (_browsingIndex >= 0 && static_cast<size_t>(_browsingIndex) < _influencerItems.size()) {
-    _influencerItems[static_cast<size_t>(_browsingIndex)]->SetSelected(true);
-  }
+  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, _browsingIndex)) item->SetSelected(true);
   RefreshButtonView();
 }
 
 void InfluencerBrowserUIController::SetManagingIndex(int index) {
   _managingIndex = index;
-  if (index >= 0 && static_cast<size_t>(index) < _influencerItems.size()) {
-    _influencerItems[static_cast<size_t>(index)]->SetManaged(true);
-  }
+  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, index)) item->SetManaged(true);
 }
 
 void InfluencerBrowserUIController::ResetManagingIndex() {
   if (_managingIndex < 0) return;
-  if (static_cast<size_t>(_managingIndex) < _influencerItems.size()) {
-    _influencerItems[static_cast<size_t>(_managingIndex)]->SetManaged(false);
-  }
+  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, _managingIndex)) item->SetManaged(false);
   _managingIndex = -1;
 }
 
@@ -356,19 +304,10 @@ void InfluencerBrowserUIController::CloseAnyDetailPopup() {
 }
 
 void InfluencerBrowserUIController::NotifyButtonActionRefused() {
-  for (BrowserActionButtonUIController* b : {_buyButton, _destroyButton, _exchangeButton}) {
-    if (b != nullptr && b->IsDisplayed()) b->ReactNegatively();
-  }
+  ReactNegativelyIfDisplayed({_buyButton, _destroyButton, _exchangeButton});
 }
 
 // ---- Navigation ----------------------------------------------------------------------------------
-
-int InfluencerBrowserUIController::IndexOfItem(const IInGameBrowserElementSelectable* element) const {
-  for (size_t i = 0; i < _influencerItems.size(); ++i) {
-    if (_influencerItems[i] == element) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::FirstSelectable() {
   if (_managingIndex >= 0) return _destroyButton;
@@ -378,33 +317,14 @@ IInGameBrowserElementSelectable* InfluencerBrowserUIController::FirstSelectable(
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::FindBrowserSelectable(
     IInGameBrowserElementSelectable* current, MoveDirection moveDir) {
-  if (const int index = IndexOfItem(current); index >= 0) {
-    int next = index;
-    switch (moveDir) {
-      case MoveDirection::Left: next = index - 1; break;
-      case MoveDirection::Right: next = index + 1; break;
-      case MoveDirection::Up: next = index - static_cast<int>(kColumns); break;
-      case MoveDirection::Down: next = index + static_cast<int>(kColumns); break;
-      case MoveDirection::None: return nullptr;
-    }
-    if (next < 0) return nullptr;
-    if (static_cast<size_t>(next) >= _influencerItems.size()) return ActionButtonSelectable();
-    return _influencerItems[static_cast<size_t>(next)];
-  }
-  if (current != nullptr && (current == _buyButton || current == _destroyButton || current == _exchangeButton)) {
-    if (moveDir != MoveDirection::Up) return nullptr;
-    if (IInGameBrowserElementSelectable* popup = PopupSelectable()) return popup;
-    return FirstSelectable();
-  }
-  if (current != nullptr && current == _detailPopup) {
-    return moveDir == MoveDirection::Down ? ActionButtonSelectable() : nullptr;
-  }
-  return nullptr;
+  const bool onButton =
+      current != nullptr && (current == _buyButton || current == _destroyButton || current == _exchangeButton);
+  const bool onPopup = current != nullptr && current == _detailPopup;
+  return FindSelectableInBrowser(*this, _influencerItems, current, moveDir, onButton, onPopup);
 }
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::BrowsedItemSelectable() {
-  if (_browsingIndex < 0 || static_cast<size_t>(_browsingIndex) >= _influencerItems.size()) return nullptr;
-  return _influencerItems[static_cast<size_t>(_browsingIndex)];
+  return ItemAt(_influencerItems, _browsingIndex);
 }
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::PopupSelectable() {
@@ -412,10 +332,7 @@ IInGameBrowserElementSelectable* InfluencerBrowserUIController::PopupSelectable(
 }
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::ActionButtonSelectable() {
-  if (_buyButton->IsDisplayed()) return _buyButton;
-  if (_exchangeButton->IsDisplayed()) return _exchangeButton;
-  if (_destroyButton->IsDisplayed()) return _destroyButton;
-  return nullptr;
+  return FirstDisplayed({_buyButton, _exchangeButton, _destroyButton});
 }
 
 InfluencerBrowserUIController& AddInfluencerBrowser(SceneObject& influencerObject, const BrowserContext& context) {

@@ -122,12 +122,10 @@ class InfluencerBrowserUIController : public Component, public IInfluencerBrowse
   void BuildItems(size_t count);
   void Display();
   void Hide();
-  void PlaceBesideLocation();
   void SetBrowsingIndex(int newBrowsingIndex);
   void SetManagingIndex(int index);
   void ResetManagingIndex();
   void OpenDetailPopup();
-  int IndexOfItem(const IInGameBrowserElementSelectable* element) const;
 
   std::shared_ptr<const BrowserContext> context_;
   SceneObject* _panel = nullptr;

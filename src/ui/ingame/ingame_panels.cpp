@@ -385,6 +385,11 @@ ResultPanelUIController& ResultPanelUIController::Create(SceneObject& parent, co
                                      palette::kMist, panel._leftButtonTextField);
   panel._rightButton = &AddTextButton(card, "RightButton", {0.5f, 1.0f}, {210.0f, -80.0f}, {360.0f, 84.0f},
                                       palette::kGold, panel._rightButtonTextField);
+  // A controller's moves stay between the two choices (and stop at either end): the map's own
+  // buttons behind the shade must never take the selection while the panel waits for an answer.
+  // A hidden left button is out of reach, so the right one then keeps the selection.
+  panel._leftButton->navigation = {Navigation::Mode::Explicit, nullptr, nullptr, nullptr, panel._rightButton};
+  panel._rightButton->navigation = {Navigation::Mode::Explicit, nullptr, nullptr, panel._leftButton, nullptr};
   root.SetActive(false);
   return panel;
 }

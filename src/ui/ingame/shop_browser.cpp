@@ -260,6 +260,77 @@ void PlaceBeside(SceneObject& holder, SceneObject& panel, const BrowserContext& 
   panel.SetWorldPosition(world);
 }
 
+PanelLayout LayoutPanel(size_t itemCount, float popupHeight) {
+  PanelLayout l{};
+  l.gridHalf = GridHalfHeight(itemCount, kColumns);
+  l.buttonY = -l.gridHalf - 0.06f - kButtonSize.y * 0.5f;
+  l.panelTop = l.gridHalf + 0.08f;
+  l.panelBottom = l.buttonY - kButtonSize.y * 0.5f - 0.08f;
+  l.popupY = l.panelTop + 0.08f + popupHeight * 0.5f;
+  l.popupTop = l.popupY + popupHeight * 0.5f;
+  return l;
+}
+
+void FitPanelBackground(SceneObject& panel, const PanelLayout& layout) {
+  const Rect background{-kPanelWidth * 0.5f, layout.panelBottom, kPanelWidth, layout.panelTop - layout.panelBottom};
+  auto* shape = panel.Get<ShapeRenderer>();
+  shape->sortingOrder = browser_sorting::kPanel;
+  shape->color = kPanelColor;
+  shape->draw = [background](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
+    list.FillRoundedRect(background, 0.2f, Opaque(self.color));
+    list.StrokeRoundedRect(background, 0.2f, 0.03f, palette::kSlate);
+  };
+  if (auto* blocker = panel.Get<BoxCollider2D>()) {
+    blocker->size = {background.w, background.h};
+    blocker->offset = background.center();
+  } else {
+    AddTapBlocker(panel, background);
+  }
+}
+
+void OpenPanel(SceneObject& holder, SceneObject& panel, const BrowserContext& context, const PanelLayout& layout) {
+  PlaceBeside(holder, panel, context, kPanelWidth, layout.popupTop, layout.panelBottom);
+  panel.SetActive(true);
+  Play(context, &SoundManager::PlayStartBrowsingShopSound);
+}
+
+void ClosePanel(SceneObject& panel, const BrowserContext& context) {
+  panel.SetActive(false);
+  Play(context, &SoundManager::PlayStopEditingShopSound);
+}
+
+ItemParts BuildItemParts(SceneObject& item, const BrowserContext& context, std::string iconName,
+                         std::string badgeName) {
+  ItemParts parts;
+  parts.bg = &AddPanelShape(item, {-kItemSize * 0.5f, -kItemSize * 0.5f, kItemSize, kItemSize}, 0.1f,
+                            ItemBackgroundColor(context, false), browser_sorting::kItem, 0.0f, {});
+  parts.icon = &AddSprite(item, std::move(iconName), {0.0f, 0.07f}, 0.36f, browser_sorting::kIcon);
+  if (!badgeName.empty()) {
+    parts.badge = &AddSprite(item, std::move(badgeName), {0.19f, 0.2f}, 0.2f, browser_sorting::kText);
+    parts.badge->object().SetActive(false);
+  }
+  parts.price = &AddText(item, "Price", {0.0f, -0.2f}, 0.13f, palette::kMist, TextAlign::Center, false);
+  parts.selection = &AddObject(item, "Selection", {});
+  AddFrame(*parts.selection, {kItemSize, kItemSize}, 0.1f, 0.05f, palette::kGold, browser_sorting::kFrame);
+  parts.selection->SetActive(false);
+  parts.selectionVisualizer = &AddHighlight(item, {kItemSize, kItemSize});
+  AddInteractableArea(item, browser_names::kItemInteractableArea, {kItemSize, kItemSize});
+  return parts;
+}
+
+IInGameBrowserElementSelectable* FirstDisplayed(std::initializer_list<BrowserActionButtonUIController*> buttons) {
+  for (BrowserActionButtonUIController* b : buttons) {
+    if (b->IsDisplayed()) return b;
+  }
+  return nullptr;
+}
+
+void ReactNegativelyIfDisplayed(std::initializer_list<BrowserActionButtonUIController*> buttons) {
+  for (BrowserActionButtonUIController* b : buttons) {
+    if (b != nullptr && b->IsDisplayed()) b->ReactNegatively();
+  }
+}
+
 }  // namespace browser_parts
 
 // ---- Popups --------------------------------------------------------------------------------------
@@ -605,28 +676,10 @@ void ShopBrowserConfirmButtonUIController::Shake() {
 
 namespace {
 
-constexpr size_t kColumns = 3;
-constexpr float kPanelWidth = static_cast<float>(kColumns) * kItemPitch + 0.16f;
 constexpr float kPopupHeight = 1.5f;
 constexpr Vec2 kPopupSize{kPanelWidth, kPopupHeight};
 
-struct ShopPanelLayout {
-  float gridHalf;
-  float buttonY;
-  float panelTop;
-  float panelBottom;
-  float popupY;
-};
-
-ShopPanelLayout LayoutFor(size_t itemCount) {
-  ShopPanelLayout l{};
-  l.gridHalf = GridHalfHeight(itemCount, kColumns);
-  l.buttonY = -l.gridHalf - 0.06f - kButtonSize.y * 0.5f;
-  l.panelTop = l.gridHalf + 0.08f;
-  l.panelBottom = l.buttonY - kButtonSize.y * 0.5f - 0.08f;
-  l.popupY = l.panelTop + 0.08f + kPopupHeight * 0.5f;
-  return l;
-}
+PanelLayout LayoutFor(size_t itemCount) { return LayoutPanel(itemCount, kPopupHeight); }
 
 void AddIconRow(SceneObject& popup, SpriteRenderer*& left, SpriteRenderer*& leftBadge, ShapeRenderer*& arrow,
                 SpriteRenderer*& right, SpriteRenderer*& rightBadge) {
@@ -656,7 +709,7 @@ void ShopBrowserUIController::Build() {
   panel.Add<ShapeRenderer>();  // replaced by the sized one in BuildItems
   _itemGrid = &AddObject(panel, "Items", {});
 
-  const ShopPanelLayout l = LayoutFor(9);
+  const PanelLayout l = LayoutFor(9);
 
   {
     SceneObject& o = AddObject(panel, "BuyButton", {0.0f, l.buttonY});
@@ -804,23 +857,19 @@ void ShopBrowserUIController::BuildItems(size_t count) {
     for (size_t i = 0; i < count; ++i) {
       SceneObject& o = AddObject(*_itemGrid, "ShopBrowserItem_" + std::to_string(i), GridPosition(i, count, kColumns));
       auto& item = o.Add<ShopBrowserItemUIController>(context_, static_cast<int32_t>(i));
-      item._bg = &AddPanelShape(o, {-kItemSize * 0.5f, -kItemSize * 0.5f, kItemSize, kItemSize}, 0.1f,
-                                ItemBackgroundColor(*context_, false), browser_sorting::kItem, 0.0f, {});
-      item._shopIcon = &AddSprite(o, "ShopIcon", {0.0f, 0.07f}, 0.36f, browser_sorting::kIcon);
-      item._shopLevelIcon = &AddSprite(o, "ShopLevelIcon", {0.19f, 0.2f}, 0.2f, browser_sorting::kText);
-      item._shopLevelIcon->object().SetActive(false);
-      item._priceTextField = &AddText(o, "Price", {0.0f, -0.2f}, 0.13f, palette::kMist, TextAlign::Center, false);
-      item._selection = &AddObject(o, "Selection", {});
-      AddFrame(*item._selection, {kItemSize, kItemSize}, 0.1f, 0.05f, palette::kGold, browser_sorting::kFrame);
-      item._selection->SetActive(false);
-      item._selectionVisualizer = &AddHighlight(o, {kItemSize, kItemSize});
-      AddInteractableArea(o, browser_names::kItemInteractableArea, {kItemSize, kItemSize});
+      const ItemParts parts = BuildItemParts(o, *context_, "ShopIcon", "ShopLevelIcon");
+      item._bg = parts.bg;
+      item._shopIcon = parts.icon;
+      item._shopLevelIcon = parts.badge;
+      item._priceTextField = parts.price;
+      item._selection = parts.selection;
+      item._selectionVisualizer = parts.selectionVisualizer;
       _shopItems.push_back(&item);
     }
   }
 
   // Every part of the panel follows the grid's height.
-  const ShopPanelLayout l = LayoutFor(count);
+  const PanelLayout l = LayoutFor(count);
   for (SceneObject* o : {&_buyButton->object(), &_upgradeButton->object(), &_exchangeButton->object(),
                          &_askForExchangeConfirmationButton->object()}) {
     o->transform.localPosition = {0.0f, l.buttonY, 0.0f};
@@ -830,20 +879,7 @@ void ShopBrowserUIController::BuildItems(size_t count) {
   for (SceneObject* o : {&_buyPopup->object(), &_upgradePopup->object(), &_exchangePopup->object()}) {
     o->transform.localPosition = {0.0f, l.popupY, 0.0f};
   }
-  const Rect background{-kPanelWidth * 0.5f, l.panelBottom, kPanelWidth, l.panelTop - l.panelBottom};
-  auto* shape = panel.Get<ShapeRenderer>();
-  shape->sortingOrder = browser_sorting::kPanel;
-  shape->color = kPanelColor;
-  shape->draw = [background](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
-    list.FillRoundedRect(background, 0.2f, Opaque(self.color));
-    list.StrokeRoundedRect(background, 0.2f, 0.03f, palette::kSlate);
-  };
-  if (auto* blocker = panel.Get<BoxCollider2D>()) {
-    blocker->size = {background.w, background.h};
-    blocker->offset = background.center();
-  } else {
-    AddTapBlocker(panel, background);
-  }
+  FitPanelBackground(panel, l);
 }
 
 void ShopBrowserUIController::Init(const std::vector<ShopConfig>* shopConfigs) {
@@ -867,36 +903,20 @@ const ShopConfig* ShopBrowserUIController::ConfigAt(int index) const {
 
 bool ShopBrowserUIController::IsDisplayed() const { return _panel != nullptr && _panel->activeSelf(); }
 
-void ShopBrowserUIController::Display() {
-  PlaceBesideLocation();
-  _panel->SetActive(true);
-  Play(*context_, &SoundManager::PlayStartBrowsingShopSound);
-}
+void ShopBrowserUIController::Display() { OpenPanel(object(), *_panel, *context_, LayoutFor(_shopItems.size())); }
 
-void ShopBrowserUIController::Hide() {
-  _panel->SetActive(false);
-  Play(*context_, &SoundManager::PlayStopEditingShopSound);
-}
-
-void ShopBrowserUIController::PlaceBesideLocation() {
-  const ShopPanelLayout l = LayoutFor(_shopItems.size());
-  PlaceBeside(object(), *_panel, *context_, kPanelWidth, l.popupY + kPopupHeight * 0.5f, l.panelBottom);
-}
+void ShopBrowserUIController::Hide() { ClosePanel(*_panel, *context_); }
 
 void ShopBrowserUIController::SetBrowsingIndex(int newBrowsingIndex) {
   if (newBrowsingIndex == _browsingIndex) return;
   if (_browsingIndex != -1) {
     CancelProposingAwaitingAction();
-    if (static_cast<size_t>(_browsingIndex) < _shopItems.size()) {
-      _shopItems[static_cast<size_t>(_browsingIndex)]->SetSelected(false);
-    }
+    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, _browsingIndex)) item->SetSelected(false);
     _browsingIndex = -1;
   }
   if (newBrowsingIndex != -1) {
     _browsingIndex = newBrowsingIndex;
-    if (static_cast<size_t>(_browsingIndex) < _shopItems.size()) {
-      _shopItems[static_cast<size_t>(_browsingIndex)]->SetSelected(true);
-    }
+    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, _browsingIndex)) item->SetSelected(true);
   }
   RefreshButtonView();
 }
@@ -904,16 +924,12 @@ void ShopBrowserUIController::SetBrowsingIndex(int newBrowsingIndex) {
 void ShopBrowserUIController::SetManagingIndex(int index, int level) {
   _managingIndex = index;
   _managingLevelIndex = level;
-  if (index >= 0 && static_cast<size_t>(index) < _shopItems.size()) {
-    _shopItems[static_cast<size_t>(index)]->SetManaged(level);
-  }
+  if (ShopBrowserItemUIController* item = ItemAt(_shopItems, index)) item->SetManaged(level);
 }
 
 void ShopBrowserUIController::ResetManagingIndex() {
   if (_managingIndex == -1) return;
-  if (static_cast<size_t>(_managingIndex) < _shopItems.size()) {
-    _shopItems[static_cast<size_t>(_managingIndex)]->ResetManaged();
-  }
+  if (ShopBrowserItemUIController* item = ItemAt(_shopItems, _managingIndex)) item->ResetManaged();
   _managingIndex = -1;
   _managingLevelIndex = 0;
 }
@@ -1035,11 +1051,7 @@ void ShopBrowserUIController::CancelProposingAwaitingAction() {
 }
 
 void ShopBrowserUIController::NotifyButtonActionRefused() {
-  for (BrowserActionButtonUIController* b :
-       {static_cast<BrowserActionButtonUIController*>(_buyButton),
-        static_cast<BrowserActionButtonUIController*>(_upgradeButton), _exchangeButton}) {
-    if (b != nullptr && b->IsDisplayed()) b->ReactNegatively();
-  }
+  ReactNegativelyIfDisplayed({_buyButton, _upgradeButton, _exchangeButton});
 }
 
 void ShopBrowserUIController::AttemptInputBrowseShopItem(int itemIndex) {
@@ -1090,13 +1102,6 @@ void ShopBrowserUIController::CloseAnyDetailPopup() {
 
 // ---- Navigation ----------------------------------------------------------------------------------
 
-int ShopBrowserUIController::IndexOfItem(const IInGameBrowserElementSelectable* element) const {
-  for (size_t i = 0; i < _shopItems.size(); ++i) {
-    if (_shopItems[i] == element) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 bool ShopBrowserUIController::IsActionButton(const IInGameBrowserElementSelectable* element) const {
   return element != nullptr && (element == _buyButton || element == _upgradeButton || element == _exchangeButton);
 }
@@ -1114,31 +1119,11 @@ IInGameBrowserElementSelectable* ShopBrowserUIController::FirstSelectable() {
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::FindBrowserSelectable(
     IInGameBrowserElementSelectable* current, MoveDirection moveDir) {
-  if (const int index = IndexOfItem(current); index >= 0) {
-    int next = index;
-    switch (moveDir) {
-      case MoveDirection::Left: next = index - 1; break;
-      case MoveDirection::Right: next = index + 1; break;
-      case MoveDirection::Up: next = index - static_cast<int>(kColumns); break;
-      case MoveDirection::Down: next = index + static_cast<int>(kColumns); break;
-      case MoveDirection::None: return nullptr;
-    }
-    if (next < 0) return nullptr;
-    if (static_cast<size_t>(next) >= _shopItems.size()) return ActionButtonSelectable();
-    return _shopItems[static_cast<size_t>(next)];
-  }
-  if (IsActionButton(current)) {
-    if (moveDir != MoveDirection::Up) return nullptr;
-    if (IInGameBrowserElementSelectable* popup = PopupSelectable()) return popup;
-    return FirstSelectable();
-  }
-  if (IsPopup(current)) return moveDir == MoveDirection::Down ? ActionButtonSelectable() : nullptr;
-  return nullptr;
+  return FindSelectableInBrowser(*this, _shopItems, current, moveDir, IsActionButton(current), IsPopup(current));
 }
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::BrowsedItemSelectable() {
-  if (_browsingIndex < 0 || static_cast<size_t>(_browsingIndex) >= _shopItems.size()) return nullptr;
-  return _shopItems[static_cast<size_t>(_browsingIndex)];
+  return ItemAt(_shopItems, _browsingIndex);
 }
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::PopupSelectable() {
@@ -1150,10 +1135,7 @@ IInGameBrowserElementSelectable* ShopBrowserUIController::PopupSelectable() {
 }
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::ActionButtonSelectable() {
-  if (_buyButton->IsDisplayed()) return _buyButton;
-  if (_upgradeButton->IsDisplayed()) return _upgradeButton;
-  if (_exchangeButton->IsDisplayed()) return _exchangeButton;
-  return nullptr;
+  return FirstDisplayed({_buyButton, _upgradeButton, _exchangeButton});
 }
 
 ShopBrowserUIController& AddShopBrowser(SceneObject& shopObject, const BrowserContext& context) {

@@ -15,8 +15,10 @@
 // 60 pixels across on a 1080-pixel-high screen, a comfortable finger target.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -368,13 +370,11 @@ class ShopBrowserUIController : public Component, public IShopBrowser, public II
   void BuildItems(size_t count);
   void Display();
   void Hide();
-  void PlaceBesideLocation();
   void SetBrowsingIndex(int newBrowsingIndex);
   void SetManagingIndex(int index, int level);
   void ResetManagingIndex();
   void OpenDetailPopup();
   const ShopConfig* ConfigAt(int index) const;
-  int IndexOfItem(const IInGameBrowserElementSelectable* element) const;
   bool IsActionButton(const IInGameBrowserElementSelectable* element) const;
   bool IsPopup(const IInGameBrowserElementSelectable* element) const;
 
@@ -437,6 +437,92 @@ float GridHalfHeight(size_t count, size_t columns);
 // when the context has them; `top` and `bottom` are the panel's extent above and below its origin.
 void PlaceBeside(SceneObject& holder, SceneObject& panel, const BrowserContext& context, float panelWidth, float top,
                  float bottom);
+
+// Both browsers lay their items out in a grid three wide on a panel of the same width, with
+// the action buttons under the grid and the detail popups above the panel.
+inline constexpr size_t kColumns = 3;
+inline constexpr float kPanelWidth = static_cast<float>(kColumns) * kItemPitch + 0.16f;
+
+// Heights in the panel for a grid of `itemCount` items under popups `popupHeight` high.
+struct PanelLayout {
+  float gridHalf;
+  float buttonY;
+  float panelTop;
+  float panelBottom;
+  float popupY;
+  float popupTop;  // the top of the popups, the panel's highest point
+};
+PanelLayout LayoutPanel(size_t itemCount, float popupHeight);
+// Sizes the panel's background (its ShapeRenderer) and tap blocker to the layout.
+void FitPanelBackground(SceneObject& panel, const PanelLayout& layout);
+// Places the panel beside its holder, shows it and plays the browsing sound.
+void OpenPanel(SceneObject& holder, SceneObject& panel, const BrowserContext& context, const PanelLayout& layout);
+// Hides the panel and plays the closing sound.
+void ClosePanel(SceneObject& panel, const BrowserContext& context);
+
+// The parts every item has: its background (ShopBrowserItem_BGColor), its type's icon, and
+// when `badgeName` is not empty a level badge over the icon's corner (hidden); then its price,
+// its browsed frame (hidden), its highlight and its tap target.
+struct ItemParts {
+  ShapeRenderer* bg = nullptr;
+  SpriteRenderer* icon = nullptr;
+  SpriteRenderer* badge = nullptr;
+  TextRenderer* price = nullptr;
+  SceneObject* selection = nullptr;
+  SceneObject* selectionVisualizer = nullptr;
+};
+ItemParts BuildItemParts(SceneObject& item, const BrowserContext& context, std::string iconName,
+                         std::string badgeName = {});
+
+// The first of `buttons` that is displayed, or nullptr.
+IInGameBrowserElementSelectable* FirstDisplayed(std::initializer_list<BrowserActionButtonUIController*> buttons);
+// Every displayed one of `buttons` reacts to a refused action.
+void ReactNegativelyIfDisplayed(std::initializer_list<BrowserActionButtonUIController*> buttons);
+
+// Item `index` of `items`, or nullptr outside them.
+template <class Item>
+Item* ItemAt(const std::vector<Item*>& items, int index) {
+  return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : nullptr;
+}
+// The index of `element` among `items`, or -1.
+template <class Item>
+int IndexOfItem(const std::vector<Item*>& items, const IInGameBrowserElementSelectable* element) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == element) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The controller moves of both browsers. In the grid a move goes to the neighbouring item
+// (left and right run on through the rows); nothing lies above the top row, and past the last
+// item lies the displayed action button. Up from a button reaches the shown popup, or else the
+// first selectable; down from a popup reaches the button. Nothing else leads anywhere.
+template <class Item>
+IInGameBrowserElementSelectable* FindSelectableInBrowser(IInGameSelectableBrowser& browser,
+                                                        const std::vector<Item*>& items,
+                                                        IInGameBrowserElementSelectable* current, MoveDirection moveDir,
+                                                        bool currentIsButton, bool currentIsPopup) {
+  if (const int index = IndexOfItem(items, current); index >= 0) {
+    int next = index;
+    switch (moveDir) {
+      case MoveDirection::Left: next = index - 1; break;
+      case MoveDirection::Right: next = index + 1; break;
+      case MoveDirection::Up: next = index - static_cast<int>(kColumns); break;
+      case MoveDirection::Down: next = index + static_cast<int>(kColumns); break;
+      case MoveDirection::None: return nullptr;
+    }
+    if (next < 0) return nullptr;
+    if (static_cast<size_t>(next) >= items.size()) return browser.ActionButtonSelectable();
+    return items[static_cast<size_t>(next)];
+  }
+  if (currentIsButton) {
+    if (moveDir != MoveDirection::Up) return nullptr;
+    if (IInGameBrowserElementSelectable* popup = browser.PopupSelectable()) return popup;
+    return browser.FirstSelectable();
+  }
+  if (currentIsPopup) return moveDir == MoveDirection::Down ? browser.ActionButtonSelectable() : nullptr;
+  return nullptr;
+}
 }  // namespace browser_parts
 
 // Adds a shop browser to a shop object (MapSceneHooks::addShopBrowser).

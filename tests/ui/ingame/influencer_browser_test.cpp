@@ -15,6 +15,7 @@
 #include "simulation/headless.h"
 #include "simulation/influencer.h"
 #include "simulation/scene_builder.h"
+#include "ui/ingame/panel_test_support.h"
 
 namespace qm {
 namespace {
@@ -161,18 +162,16 @@ TEST_F(InfluencerBrowserTest, ControllerMovesUseTheShopBrowserRules) {
   ASSERT_EQ(b._influencerItems.size(), 3u);
   auto item = [&](int i) -> IInGameBrowserElementSelectable* { return b._influencerItems.at(static_cast<size_t>(i)); };
   Press(0);
-  struct Case {
-    IInGameBrowserElementSelectable* from;
-    MoveDirection dir;
-    IInGameBrowserElementSelectable* to;
-  };
-  const Case cases[] = {
-      {item(1), MoveDirection::Left, item(0)},       {item(1), MoveDirection::Right, item(2)},
-      {item(0), MoveDirection::Left, nullptr},       {item(1), MoveDirection::Up, nullptr},
-      {item(2), MoveDirection::Right, b._buyButton}, {item(1), MoveDirection::Down, b._buyButton},
-      {b._buyButton, MoveDirection::Up, item(1)},    {b._buyButton, MoveDirection::Right, nullptr},
-  };
-  for (const Case& c : cases) EXPECT_EQ(b.FindBrowserSelectable(c.from, c.dir), c.to) << "move " << NameOf(c.dir);
+  test::ExpectMoves(b, {
+                            {item(1), MoveDirection::Left, item(0)},
+                            {item(1), MoveDirection::Right, item(2)},
+                            {item(0), MoveDirection::Left, nullptr},
+                            {item(1), MoveDirection::Up, nullptr},
+                            {item(2), MoveDirection::Right, b._buyButton},
+                            {item(1), MoveDirection::Down, b._buyButton},
+                            {b._buyButton, MoveDirection::Up, item(1)},
+                            {b._buyButton, MoveDirection::Right, nullptr},
+                        });
 
   Press(0);  // the description
   EXPECT_EQ(b.FindBrowserSelectable(b._buyButton, MoveDirection::Up), b._detailPopup);

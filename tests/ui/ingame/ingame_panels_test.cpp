@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,56 +15,28 @@
 #include "presentation/fake_audio.h"
 #include "presentation/sound_manager.h"
 #include "presentation/sprites.h"
-#include "support/test_files.h"
+#include "ui/ingame/panel_test_support.h"
 
 namespace qm {
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-class Host : public Component {};
+constexpr float kFrame = test::kPanelFrame;
 
 // The panels on a real canvas of an engine that only advances frames, with the game paused
 // (time scale 0): everything here must run on real time.
-class InGamePanelsTest : public ::testing::Test {
+class InGamePanelsTest : public test::PanelTest {
  protected:
-  InGamePanelsTest() {
-    library.Button.Clip.clip = "button";
-    library.NewBestScore.Clip.clip = "new_best";
-    library.DailySummary.Clip.clip = "daily_summary";
+  InGamePanelsTest() : PanelTest(0.01f) {
     library.WinMusic.clip = "win";
     library.LostMusic.clip = "lost";
-    for (const char* clip : {"button", "new_best", "daily_summary"}) audio.clipLengths[clip] = 0.01f;
-    canvas.Add<UICanvas>();
-    engine.time.timeScale = 0.0f;
   }
-  ~InGamePanelsTest() override { InputControlsHelper::Init(nullptr); }
 
-  PanelContext Context() { return {&settings, &sound, nullptr}; }
-  void Run(float seconds) {
-    const int frames = static_cast<int>(std::lround(seconds / kFrame));
-    for (int i = 0; i < frames; ++i) engine.Frame(kFrame);
-  }
-  int Plays(const std::string& clip) const {
-    int n = 0;
-    for (const auto& call : audio.calls) n += call.rfind("Play FX " + clip + " ", 0) == 0 ? 1 : 0;
-    return n;
-  }
   static void Click(UIButton& button) {
     BaseEventData submit;
     button.OnSubmit(submit);
   }
 
-  test::TempDir dir;
-  Engine engine;
-  test::FakeAudio audio;
-  AudioLibrary library;
-  Preferences preferences{dir.path() / "prefs"};
-  SoundManager sound{engine, audio, library, preferences, 3u};
-  SettingsSO settings;
-  Scene& scene = engine.CreateScene("Map");
-  SceneObject& canvas = scene.CreateObject("Canvas");
-  Component& host = scene.CreateObject("Host").Add<Host>();
+  Component& host = scene.CreateObject("Host").Add<test::PanelHost>();
 };
 
 // ---- Completion panel ---------------------------------------------------------------------------
@@ -301,7 +274,44 @@ TEST_F(InGamePanelsTest, MessageRevealsItsCharactersThenFades) {
 
 class ResultPanelTest : public InGamePanelsTest {
  protected:
+  // Buttons of the map's canvas around the panel, behind its shade (a Back button and the like).
+  ResultPanelTest() {
+    const Vec2 edges[] = {{0.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.0f}, {0.5f, 1.0f}};
+    for (const Vec2 edge : edges) {
+      UIImage& image = panel_build::Image(canvas, "CanvasButton", edge, edge, {}, {80.0f, 80.0f}, palette::kMist);
+      image.raycastTarget = true;
+      image.object().Add<UIButton>();
+    }
+    events.moveInput = [this] { return move; };
+  }
+
+  // A controller pushed each way from each shown button of the panel lands on a shown button of
+  // the panel; side by side, left and right reach the other one.
+  void ExpectMovesStayOnThePanel() {
+    UIButton* const buttons[] = {&panel.LeftButton(), &panel.RightButton()};
+    const bool bothShown = panel.LeftButton().object().activeInHierarchy();
+    for (UIButton* from : buttons) {
+      if (!from->object().activeInHierarchy()) continue;
+      for (const Vec2 direction : {Vec2{-1.0f, 0.0f}, Vec2{1.0f, 0.0f}, Vec2{0.0f, 1.0f}, Vec2{0.0f, -1.0f}}) {
+        SCOPED_TRACE(from->object().name() + " " + std::to_string(direction.x) + "," + std::to_string(direction.y));
+        events.SetSelectedGameObject(&from->object());
+        move = direction;
+        Run(kFrame);
+        move = {};
+        Run(kFrame);
+        SceneObject* selected = events.currentSelectedGameObject();
+        ASSERT_TRUE(selected == &panel.RightButton().object() ||
+                    (bothShown && selected == &panel.LeftButton().object()));
+        if (bothShown && direction.x != 0.0f) {
+          EXPECT_EQ(selected, direction.x > 0.0f ? &panel.RightButton().object() : &panel.LeftButton().object());
+        }
+      }
+    }
+  }
+
   ResultPanelUIController& panel = ResultPanelUIController::Create(canvas, Context());
+  EventSystem& events = scene.CreateObject("EventSystem").Add<EventSystem>();
+  Vec2 move;
 };
 
 TEST_F(ResultPanelTest, MoneyGoalChoices) {
@@ -357,6 +367,55 @@ TEST_F(ResultPanelTest, MoneyGoalChoices) {
     panel.HidePanel();
     EXPECT_FALSE(panel.object().activeSelf());
     EXPECT_FALSE(panel.IsListening());
+  }
+}
+
+TEST_F(ResultPanelTest, ControllerMovesStayOnTheShownButtons) {
+  const WinningSentence winning{"win/long", "win/box", "win/foot"};
+  const WinContinuingSentence continuing{"cont/short", "cont/next", "cont/side", "cont/accept", "cont/refuse"};
+  const LosingSentence losing{"lose/long", "lose/side", "lose/try"};
+  struct Case {
+    const char* name;
+    std::function<Sequence()> show;
+    bool refuseFirst;  // answer the first screen with the left button and check the second one too
+  };
+  const Case cases[] = {
+      {"money goal, accept or refuse",
+       [&] {
+         return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::Continue, &continuing,
+                                                      12, 90000, false);
+       },
+       true},
+      {"money goal, forced to accept",
+       [&] {
+         return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::Continue, &continuing,
+                                                      12, 90000, true);
+       },
+       false},
+      {"money goal, continue or leave",
+       [&] { return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::None, nullptr, 0, 0, false); },
+       false},
+      {"end of game", [&] { return panel.DoAnimateShowAtEndOfGame(nullptr, &winning, 0, 4200, 0); }, false},
+      {"lost", [&] { return panel.DoAnimateShowLost(&losing, 0, 10, 1000); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SequenceHandle run = host.StartSequence(c.show());
+    EXPECT_EQ(events.currentSelectedGameObject(), &panel.RightButton().object());
+    ExpectMovesStayOnThePanel();
+    if (c.refuseFirst) {
+      Run(0.5f);
+      Click(panel.LeftButton());
+      Run(kFrame * 2);
+      ASSERT_TRUE(run.IsRunning());
+      EXPECT_EQ(panel.LeftButtonText().text, "general/win_continue");
+      ExpectMovesStayOnThePanel();
+    }
+    Run(0.5f);
+    Click(panel.RightButton());
+    Run(kFrame * 2);
+    EXPECT_FALSE(run.IsRunning());
+    panel.HidePanel();
   }
 }
 

@@ -20,6 +20,7 @@
 #include "simulation/scene_builder.h"
 #include "simulation/shop.h"
 #include "ui/ingame/navigation.h"
+#include "ui/ingame/panel_test_support.h"
 
 namespace qm {
 namespace {
@@ -352,22 +353,20 @@ TEST_F(ShopBrowserTest, ControllerMovesFollowTheGridAndReachTheButtonAndPopup) {
   EXPECT_EQ(b.FirstSelectable(), item(4)) << "the middle of the grid on an empty location";
 
   rig.Press(0, 7);  // the buy button shows
-  struct Case {
-    IInGameBrowserElementSelectable* from;
-    MoveDirection dir;
-    IInGameBrowserElementSelectable* to;
-  };
-  const Case cases[] = {
-      {item(4), MoveDirection::Left, item(3)},       {item(4), MoveDirection::Right, item(5)},
-      {item(4), MoveDirection::Up, item(1)},         {item(4), MoveDirection::Down, item(7)},
-      {item(2), MoveDirection::Right, item(3)},      {item(0), MoveDirection::Left, nullptr},
-      {item(1), MoveDirection::Up, nullptr},         {item(7), MoveDirection::Down, b._buyButton},
-      {item(8), MoveDirection::Right, b._buyButton}, {b._buyButton, MoveDirection::Up, item(4)},
-      {b._buyButton, MoveDirection::Down, nullptr},  {b._buyButton, MoveDirection::Left, nullptr},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(b.FindBrowserSelectable(c.from, c.dir), c.to) << "move " << NameOf(c.dir);
-  }
+  test::ExpectMoves(b, {
+                            {item(4), MoveDirection::Left, item(3)},
+                            {item(4), MoveDirection::Right, item(5)},
+                            {item(4), MoveDirection::Up, item(1)},
+                            {item(4), MoveDirection::Down, item(7)},
+                            {item(2), MoveDirection::Right, item(3)},
+                            {item(0), MoveDirection::Left, nullptr},
+                            {item(1), MoveDirection::Up, nullptr},
+                            {item(7), MoveDirection::Down, b._buyButton},
+                            {item(8), MoveDirection::Right, b._buyButton},
+                            {b._buyButton, MoveDirection::Up, item(4)},
+                            {b._buyButton, MoveDirection::Down, nullptr},
+                            {b._buyButton, MoveDirection::Left, nullptr},
+                        });
 
   rig.Press(0, 7);  // the buy popup
   ASSERT_EQ(b.PopupSelectable(), b._buyPopup);

@@ -15,17 +15,14 @@
 #include "presentation/sound_manager.h"
 #include "simulation/awaiting_action.h"
 #include "simulation/data_helper.h"
-#include "support/test_files.h"
+#include "ui/ingame/panel_test_support.h"
 
 namespace qm {
 namespace {
 
-constexpr float kFrame = 0.02f;
+constexpr float kFrame = test::kPanelFrame;
 constexpr Color kHighlight{1.0f, 0.84f, 0.35f, 1.0f};
 constexpr Color kNegative{0.92f, 0.34f, 0.34f, 1.0f};
-
-// A component to run the sequences on, as the in-game interface does.
-class Host : public Component {};
 
 bool Near(Color a, Color b) {
   return std::abs(a.r - b.r) < 1e-4f && std::abs(a.g - b.g) < 1e-4f && std::abs(a.b - b.b) < 1e-4f &&
@@ -34,52 +31,15 @@ bool Near(Color a, Color b) {
 
 // Real panels under a real canvas on an engine that only advances frames. The game is paused
 // (time scale 0) throughout: the panels must run on real time.
-class SummaryPanelsTest : public ::testing::Test {
+class SummaryPanelsTest : public test::PanelTest {
  protected:
-  SummaryPanelsTest() {
-    library.DailySummary.Clip.clip = "daily_summary";
-    library.NewBestScore.Clip.clip = "new_best";
-    library.Button.Clip.clip = "button";
-    for (const char* clip : {"daily_summary", "new_best", "button"}) audio.clipLengths[clip] = 0.1f;
+  SummaryPanelsTest() : PanelTest(0.1f) {
     settings.HighlightColor = kHighlight;
     settings.NegativeColor = kNegative;
-    canvas.Add<UICanvas>();
-    engine.time.timeScale = 0.0f;
-  }
-  ~SummaryPanelsTest() override { InputControlsHelper::Init(nullptr); }
-
-  PanelContext Context() { return {&settings, &sound, nullptr}; }
-  void Run(float seconds) {
-    const int frames = static_cast<int>(std::lround(seconds / kFrame));
-    for (int i = 0; i < frames; ++i) engine.Frame(kFrame);
-  }
-  int Plays(const std::string& clip) const {
-    int n = 0;
-    for (const auto& call : audio.calls) n += call.rfind("Play FX " + clip + " ", 0) == 0 ? 1 : 0;
-    return n;
-  }
-  // Makes the last active controller a joystick.
-  void UseJoystick() {
-    input = std::make_unique<InputMap>();
-    InputDeviceState state;
-    state.joystickCount = 1;
-    state.controllerButtonsHeld.insert("a");
-    input->Update(state);
-    InputControlsHelper::Init(input.get());
   }
 
-  test::TempDir dir;
-  Engine engine;
-  test::FakeAudio audio;
-  AudioLibrary library;
-  Preferences preferences{dir.path() / "prefs"};
-  SoundManager sound{engine, audio, library, preferences, 3u};
-  SettingsSO settings;
-  Scene& scene = engine.CreateScene("Map");
-  SceneObject& canvas = scene.CreateObject("Canvas");
   SceneObject& host = scene.CreateObject("Host");
-  Component& hostComponent = host.Add<Host>();
-  std::unique_ptr<InputMap> input;
+  Component& hostComponent = host.Add<test::PanelHost>();
 };
 
 // ---- Capsule ------------------------------------------------------------------------------------
