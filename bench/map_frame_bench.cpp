@@ -100,7 +100,7 @@ class DataDir {
 };
 
 // What a measured map is made of.
-struct MapSpec {
+struct MapSetup {
   std::string sceneName;
   std::string entryID;
   MapID mapID;
@@ -114,8 +114,8 @@ struct MapSpec {
 // BuildPlayableMapScene with the context the game passes. Driven frame by frame, no input.
 class MapRig {
  public:
-  MapRig(MapSpec spec, Viewport viewport)
-      : spec_(std::move(spec)),
+  MapRig(MapSetup setup, Viewport viewport)
+      : setup_(std::move(setup)),
         preferences_(dir_.path() / "preferences.json"),
         localisation_(Localisation::LoadDirectory(kAssets / "lang"), preferences_),
         sentences_(LoadSentences(kAssets / "sentences.json")),
@@ -124,10 +124,10 @@ class MapRig {
     const GameConfig& config = Config();
     SaveGameHelper::SetDataDirectory(dir_.path());
     SaveGameHelper::Init();
-    userData_ = std::make_unique<UserDataManager>(spec_.catalogue, config.settings);
+    userData_ = std::make_unique<UserDataManager>(setup_.catalogue, config.settings);
     userData_->Init();
-    userData_->UpdateSelectedMapEntryID(spec_.entryID);
-    userData_->UpdateSelectedMapID(spec_.mapID);
+    userData_->UpdateSelectedMapEntryID(setup_.entryID);
+    userData_->UpdateSelectedMapID(setup_.mapID);
     InputControlsHelper::Init(&input_);
     engine_.pollInput = [this] { input_.Update(devices_); };
     engine_.time.fixedStep = config.settings.FixedStep;
@@ -137,7 +137,7 @@ class MapRig {
 
     PlayableMapContext context;
     context.services.settings = &config.settings;
-    context.services.catalogue = &spec_.catalogue;
+    context.services.catalogue = &setup_.catalogue;
     context.services.shopConfigs = &config.shopConfigs;
     context.services.influencerConfigs = &config.influencerConfigs;
     context.services.userData = userData_.get();
@@ -149,11 +149,11 @@ class MapRig {
     context.escapeReleased = [] { return false; };
     context.appEvents = &appEvents_;
     context.transitionToScene = [](const std::string&) {};
-    context.presentation = spec_.presentation;
-    Scene& scene = engine_.CreateScene(spec_.sceneName);
-    built_ = BuildPlayableMapScene(scene, spec_.data, context);
+    context.presentation = setup_.presentation;
+    Scene& scene = engine_.CreateScene(setup_.sceneName);
+    built_ = BuildPlayableMapScene(scene, setup_.data, context);
     if (built_.map.game == nullptr || built_.ui == nullptr) {
-      throw std::runtime_error(spec_.sceneName + " has no day loop or no interface");
+      throw std::runtime_error(setup_.sceneName + " has no day loop or no interface");
     }
   }
   ~MapRig() {
@@ -167,7 +167,7 @@ class MapRig {
   void Frame() { engine_.Frame(kFrameSeconds); }
   void RunUntil(const std::function<bool()>& done, const std::string& what) {
     for (int i = 0; !done(); ++i) {
-      if (i == kFramesLimit) throw std::runtime_error(spec_.sceneName + ": " + what + " never happened");
+      if (i == kFramesLimit) throw std::runtime_error(setup_.sceneName + ": " + what + " never happened");
       Frame();
     }
   }
@@ -185,7 +185,7 @@ class MapRig {
   // The play button, as the player presses it: the day starts at the normal speed.
   void StartDay() {
     ui().HandleInputPlay();
-    if (game().MapState() != MapStateEnum::AtDay) throw std::runtime_error(spec_.sceneName + ": the day did not start");
+    if (game().MapState() != MapStateEnum::AtDay) throw std::runtime_error(setup_.sceneName + ": the day did not start");
   }
 
   int32_t WalkersInUse() const {
@@ -200,12 +200,12 @@ class MapRig {
   GameUIController& ui() { return *built_.ui; }
   Engine& engine() { return engine_; }
   RenderSystem& render() { return render_; }
-  const std::string& name() const { return spec_.sceneName; }
+  const std::string& name() const { return setup_.sceneName; }
   // Where the world stands, for the benchmarks' label.
   std::string label;
 
  private:
-  MapSpec spec_;
+  MapSetup setup_;
   DataDir dir_;
   Preferences preferences_;
   Localisation localisation_;
@@ -288,17 +288,17 @@ void PerformAction(MapRig& rig, const PlanAction& a) {
   rig.FinishEditing();
 }
 
-MapSpec Map000Spec(const Plan& plan) {
+MapSetup Map000Setup(const Plan& plan) {
   const GameConfig& config = Config();
-  MapSpec spec;
-  spec.sceneName = "MAP_000";
-  spec.entryID = plan.entry;
-  spec.mapID = plan.map;
-  spec.data = LoadCheckedMapScene(config, spec.sceneName);
-  spec.presentation = ReadMapPresentation(spec.data, (kAssets / "maps" / "MAP_000.json").string());
-  spec.catalogue = config.catalogue;
-  ValidatePlan(plan, spec.data, config.shopConfigs, config.influencerConfigs);
-  return spec;
+  MapSetup setup;
+  setup.sceneName = "MAP_000";
+  setup.entryID = plan.entry;
+  setup.mapID = plan.map;
+  setup.data = LoadCheckedMapScene(config, setup.sceneName);
+  setup.presentation = ReadMapPresentation(setup.data, (kAssets / "maps" / "MAP_000.json").string());
+  setup.catalogue = config.catalogue;
+  ValidatePlan(plan, setup.data, config.shopConfigs, config.influencerConfigs);
+  return setup;
 }
 
 // MAP_000 M0 from its sample plan: the first night's actions bought, the day started at the
@@ -314,14 +314,14 @@ std::unique_ptr<MapRig> MakeMap000(Viewport viewport) {
   };
   int32_t daySteps = 0;
   {
-    MapRig scout(Map000Spec(plan), viewport);
+    MapRig scout(Map000Setup(plan), viewport);
     playFirstNight(scout);
     scout.RunUntil([&] {
       daySteps = std::max(daySteps, scout.game().DayStepCount());
       return scout.game().MapState() != MapStateEnum::AtDay;
     }, "the end of the first day");
   }
-  auto rig = std::make_unique<MapRig>(Map000Spec(plan), viewport);
+  auto rig = std::make_unique<MapRig>(Map000Setup(plan), viewport);
   playFirstNight(*rig);
   rig->RunUntil([&] { return rig->game().DayStepCount() >= daySteps / 2; }, "the middle of the first day");
   rig->label = "day 1, step " + std::to_string(rig->game().DayStepCount()) + " of " + std::to_string(daySteps);
@@ -336,47 +336,47 @@ Rect MapExtent(const MapSceneData& data) { return MapSceneExtent(data, 2.0f); }
 // The stress scene through a catalogue entry of its own (one milestone, one day, a goal never
 // reached, money for everything), as the day-loop benchmark plays it. Its presentation is the
 // default one, with a camera that shows the whole map on a 16:9 screen.
-MapSpec StressSpec() {
-  MapSpec spec;
+MapSetup StressSetup() {
+  MapSetup setup;
   const fs::path file = fs::path(QM_BENCH_DATA_DIR) / "MAP_STRESS.json";
-  spec.data = LoadMapScene(file);
-  spec.sceneName = spec.data.scene;
-  spec.entryID = "STRESS";
-  spec.mapID = MapID("MAP_STRESS", MilestoneEnum::M0);
+  setup.data = LoadMapScene(file);
+  setup.sceneName = setup.data.scene;
+  setup.entryID = "STRESS";
+  setup.mapID = MapID("MAP_STRESS", MilestoneEnum::M0);
 
   auto milestone = std::make_shared<MapConfigSO>();
-  milestone->MapID = spec.mapID;
-  milestone->SceneName = spec.data.scene;
+  milestone->MapID = setup.mapID;
+  milestone->SceneName = setup.data.scene;
   milestone->DailyGoals = {1'000'000'000'000};
   milestone->StartingMoney = 1'000'000'000;
   milestone->StartingNbFreeShop = 0;
   milestone->AllowAwaitingAction = false;
   milestone->Continuable = true;
   auto entry = std::make_shared<MapEntryConfigSO>();
-  entry->ID = spec.entryID;
+  entry->ID = setup.entryID;
   entry->_title = "Stress";
   entry->MilestonedMaps = {milestone};
-  spec.catalogue._mapEntryConfigs = {entry};
-  const std::vector<std::string> problems = CheckSceneAgainstCatalogue(spec.data, "MAP_STRESS.json", spec.catalogue);
+  setup.catalogue._mapEntryConfigs = {entry};
+  const std::vector<std::string> problems = CheckSceneAgainstCatalogue(setup.data, "MAP_STRESS.json", setup.catalogue);
   if (!problems.empty()) throw std::runtime_error(problems.front());
 
-  spec.presentation = ReadMapPresentation(spec.data, file.string());
-  const Rect extent = MapExtent(spec.data);
+  setup.presentation = ReadMapPresentation(setup.data, file.string());
+  const Rect extent = MapExtent(setup.data);
   const Vec2 centre = extent.center();
   const float aspect = Config().settings.CameraReferenceScreenRatio;
-  MapViewData& view = spec.presentation.view;
+  MapViewData& view = setup.presentation.view;
   view.position = centre;
   view.size = std::max(extent.h * 0.5f, extent.w * 0.5f / aspect);
   view.boundsX = {centre.x, centre.x};
   view.boundsY = {centre.y, centre.y};
-  return spec;
+  return setup;
 }
 
 // Every shop location opened, cycling through the shop types, a quarter one level up and a
 // quarter at their last level; every influencer location opened, cycling through the types;
 // then the day played until it is crowded and level.
 std::unique_ptr<MapRig> MakeStress(Viewport viewport) {
-  auto rig = std::make_unique<MapRig>(StressSpec(), viewport);
+  auto rig = std::make_unique<MapRig>(StressSetup(), viewport);
   rig->SetUp();
   GameController& game = rig->game();
   const auto& shops = game.Shops();
