@@ -141,38 +141,31 @@ void GameViewBackgroundController::AnimateGradient(float to, float duration, flo
   tweens.Start(percent, duration, [percent, from, to](float t) { *percent = Toward(from, to, t); }).SetDelay(delay);
 }
 
-void GameViewBackgroundController::PlayStartDayAnimation() {
-  const SettingsSO& s = *settings_;
-  AnimateTints(_backgroundBrightColor, s.NightToBrightColorMapSpriteAnimationDuration, _backgroundDayColor,
-               s.BrightToDayColorMapSpriteAnimationDuration);
-  AnimateGradient(0.0f, s.DayColorBackgroundGradientDuration,
-                  s.NightToBrightColorMapSpriteAnimationDuration + s.DayColorBackgroundGradientDelay);
-  Tweens& tweens = engine().tweens;
-  for (IParticleEffect* e : _particleSystemsToTintAtNight) {
-    tweens.KillTarget(e);
-    const Color from = e->StartColor();
-    const Color to = _backgroundDayColor;
-    tweens.Start(e, s.DayColorBackgroundGradientDuration, [e, from, to](float t) { e->SetStartColor(Toward(from, to, t)); });
-  }
-  for (IParticleEffect* e : _psDayOnly) e->Play();
-  for (IParticleEffect* e : _psNightOnly) e->Stop();
-}
+void GameViewBackgroundController::PlayStartDayAnimation() { AnimateDayOrNight(true); }
 
-void GameViewBackgroundController::PlayEndDayAnimation() {
+void GameViewBackgroundController::PlayEndDayAnimation() { AnimateDayOrNight(false); }
+
+// Day and night come the same way: the map's tints through the bright colour into the new one,
+// the gradient, the tinted particles, and the day-only and night-only effects switched.
+void GameViewBackgroundController::AnimateDayOrNight(bool toDay) {
   const SettingsSO& s = *settings_;
-  AnimateTints(_backgroundBrightColor, s.DayToBrightColorMapSpriteAnimationDuration, _backgroundNightColor,
-               s.BrightToNightColorMapSpriteAnimationDuration);
-  AnimateGradient(1.0f, s.NightColorBackgroundGradientDuration,
-                  s.DayToBrightColorMapSpriteAnimationDuration + s.NightColorBackgroundGradientDelay);
+  const float toBright =
+      toDay ? s.NightToBrightColorMapSpriteAnimationDuration : s.DayToBrightColorMapSpriteAnimationDuration;
+  const Color target = toDay ? _backgroundDayColor : _backgroundNightColor;
+  AnimateTints(_backgroundBrightColor, toBright, target,
+               toDay ? s.BrightToDayColorMapSpriteAnimationDuration : s.BrightToNightColorMapSpriteAnimationDuration);
+  AnimateGradient(toDay ? 0.0f : 1.0f,
+                  toDay ? s.DayColorBackgroundGradientDuration : s.NightColorBackgroundGradientDuration,
+                  toBright + (toDay ? s.DayColorBackgroundGradientDelay : s.NightColorBackgroundGradientDelay));
   Tweens& tweens = engine().tweens;
   for (IParticleEffect* e : _particleSystemsToTintAtNight) {
     tweens.KillTarget(e);
     const Color from = e->StartColor();
-    const Color to = _backgroundNightColor;
-    tweens.Start(e, s.DayColorBackgroundGradientDuration, [e, from, to](float t) { e->SetStartColor(Toward(from, to, t)); });
+    tweens.Start(e, s.DayColorBackgroundGradientDuration,
+                 [e, from, target](float t) { e->SetStartColor(Toward(from, target, t)); });
   }
-  for (IParticleEffect* e : _psDayOnly) e->Stop();
-  for (IParticleEffect* e : _psNightOnly) e->Play();
+  for (IParticleEffect* e : _psDayOnly) toDay ? e->Play() : e->Stop();
+  for (IParticleEffect* e : _psNightOnly) toDay ? e->Stop() : e->Play();
 }
 
 void GameViewBackgroundController::SetEndOfDay() {

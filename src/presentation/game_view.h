@@ -104,6 +104,7 @@ class GameViewBackgroundController : public Component {
  private:
   // Tints every renderer towards `bright` over `toBright`, then towards `rest` over `toRest`.
   void AnimateTints(Color bright, float toBright, Color rest, float toRest);
+  void AnimateDayOrNight(bool toDay);
   void AnimateGradient(float to, float duration, float delay);
   void ForEachTinted(const std::function<void(Renderer&)>& f) const;
   float* PercentSlot() const;
