@@ -179,10 +179,11 @@ int Run(const Arguments& args) {
     input.ApplyVibrations(app.input());
   };
   engine.render = [&] {
-    buildFrame();
-    // Headless, pixels are only made for screenshots: the software rasteriser is the
-    // slowest part of a frame and nobody looks.
-    if (!args.headless) video.Present(list, app.renderer().settings.camera.background);
+    // Headless, frames are only drawn for screenshots (which build their own): nobody looks.
+    if (!args.headless) {
+      buildFrame();
+      video.Present(list, app.renderer().settings.camera.background);
+    }
     video.fonts().EndFrame();
   };
 

@@ -161,7 +161,7 @@ void LoadingScreen::ShowStartupError() {
   const std::string file =
       userData != nullptr ? SaveGameHelper::GetSavePath(userData->InitErrorFileName()).string() : std::string();
   const std::string problem = userData != nullptr ? userData->InitError() : std::string();
-  if (_loadingText != nullptr) _loadingText->object().SetActive(false);
+  if (_loadingText != nullptr) _loadingText->text = _errorTitle;
   if (_engagementInvite != nullptr) _engagementInvite->SetActive(false);
   if (_errorText != nullptr) {
     _errorText->text = file + "\n" + problem;

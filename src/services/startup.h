@@ -79,8 +79,10 @@ class LoadingScreen : public Component {
   std::string _sceneNameToLoad = "MenuScene";
   SceneObject* _engagementInvite = nullptr;
   TextRenderer* _loadingText = nullptr;
-  // Shown instead of the loading text when start-up cannot complete.
+  // When start-up cannot complete, the loading text says `_errorTitle` and the error text names
+  // the file and the problem.
   TextRenderer* _errorText = nullptr;
+  std::string _errorTitle;
   Main* main = nullptr;
   UserDataManager* userData = nullptr;
   InputMap* inputPlayer = nullptr;

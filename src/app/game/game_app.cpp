@@ -337,11 +337,9 @@ void GameApp::BuildLoadingScene(Scene& scene) {
   screen.main = &main;
   screen.userData = userData_.get();
   screen.inputPlayer = &input_;
-  screen.onStartupFailed = [this, &dotsObject, &loadingText](const std::string& file, const std::string& problem) {
+  screen._errorTitle = localisation_->Translate("loading/error");
+  screen.onStartupFailed = [this, &dotsObject](const std::string& file, const std::string& problem) {
     dotsObject.SetActive(false);
-    loadingText.object().SetActive(true);
-    loadingText.text = localisation_->Translate("loading/error");
-    loadingText.color = screen_colours::kInk;
     startupError_ = file + ": " + problem;
   };
   screenObject.SetActive(true);

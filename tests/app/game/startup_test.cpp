@@ -171,6 +171,16 @@ TEST(StartupTest, ARecordOfAnUnknownVersionStopsOnAScreenNamingTheFile) {
   EXPECT_EQ(*game.app->StartupError(), (data.path() / "SavedGameSession.bin").string() +
                                            ": FATAL ERROR : GameSession Versionning NOT implemented for version N°1");
   EXPECT_TRUE(Logged(log, LogLevel::Error, "FATAL ERROR : GameSession Versionning NOT implemented for version N°1"));
+  // The screen says so and names the file.
+  Scene* loading = game.app->engine().FindScene(GameApp::kLoadingSceneName);
+  ASSERT_NE(loading, nullptr);
+  const SceneObject* title = loading->Find("Loading Text");
+  const SceneObject* error = loading->Find("Error Text");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(title->Get<TextRenderer>()->text, game.app->localisation().Translate("loading/error"));
+  EXPECT_TRUE(error->activeInHierarchy());
+  EXPECT_NE(error->Get<TextRenderer>()->text.find((data.path() / "SavedGameSession.bin").string()), std::string::npos);
   // Nothing was written over the player's file.
   EXPECT_EQ(test::ReadFile(data.path() / "SavedGameSession.bin"), stored);
 }
