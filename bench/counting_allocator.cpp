@@ -13,12 +13,9 @@
 #include <cstdlib>
 #include <new>
 
-namespace qmbench {
+#include "counting_allocator.h"
 
-struct AllocationStats {
-  uint64_t count = 0;
-  uint64_t bytes = 0;
-};
+namespace qmbench {
 
 namespace {
 

@@ -5,6 +5,11 @@
 // here, so it never appears in the game's catalogue. The stress benchmarks run a fixed number
 // of steps on a world that was played up to the crowded, level part of its day before the
 // timed loop; the day's emission lasts long enough that it never ends during a measurement.
+//
+// Contents:
+//   The stress world
+//   The stress day
+//   A whole MAP_000 run
 
 #include <benchmark/benchmark.h>
 
@@ -24,27 +29,19 @@
 #include "config/catalogue.h"
 #include "config/loaders.h"
 #include "config/plan.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
+#include "counting_allocator.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
+#include "persistence/in_memory_user_data.h"
 #include "simulation/emitter.h"
 #include "simulation/game_controller.h"
 #include "simulation/headless.h"
-#include "persistence/in_memory_user_data.h"
 #include "simulation/influencer.h"
 #include "simulation/scene_builder.h"
 #include "simulation/shop.h"
 #include "simulation/walker.h"
 
-// Defined in counting_allocator.cpp, the program's operator new.
-namespace qmbench {
-struct AllocationStats {
-  uint64_t count = 0;
-  uint64_t bytes = 0;
-};
-AllocationStats AllocationsSoFar();
-// Prints a backtrace of each of the next `count` allocations on standard error (0 stops).
-void TraceNextAllocations(int count);
-}  // namespace qmbench
+// ---- The stress world ----
 
 namespace {
 
@@ -263,6 +260,8 @@ void ReportSteps(benchmark::State& state, const StressWorld& world, int32_t walk
   state.counters["ns_per_walker_step"] = ns / steps / walkers;
 }
 
+// ---- The stress day ----
+
 // One frame per fixed step, as quillmark-sim plays a day: the fixed step of the day loop and of
 // the interface, then the frame's updates, sequences and tweens.
 void BM_StressDay_Frame(benchmark::State& state) {
@@ -333,6 +332,8 @@ void BM_StressDay_FixedUpdate(benchmark::State& state) {
   CrowdedWorlds::Discard();
 }
 BENCHMARK(BM_StressDay_FixedUpdate)->Iterations(kMeasuredSteps)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---- A whole MAP_000 run ----
 
 // The sample plan of MAP_000's first milestone, or failing that the first MAP_000 plan; the
 // environment variable QM_BENCH_MAP000_PLAN names another plan file.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/draw.h"
-#include "engine/core/log.h"
+#include "engine/draw/draw.h"
+#include "engine/runtime/log.h"
 #include "engine/sdl/sdl_context.h"
 #include "engine/sdl/video.h"
 
@@ -67,8 +67,9 @@ BusyScene MakeBusyScene() {
 
 void BuildFrame(const BusyScene& scene, DrawList& list) {
   list.Clear();
-  list.FillRect({0.0f, 0.0f, kWidth, kHeight},
-                LinearGradient{{0.0f, 0.0f}, {0.0f, kHeight}, {0.10f, 0.12f, 0.20f, 1.0f}, {0.20f, 0.16f, 0.30f, 1.0f}});
+  list.FillRect(
+      {0.0f, 0.0f, kWidth, kHeight},
+      LinearGradient{{0.0f, 0.0f}, {0.0f, kHeight}, {0.10f, 0.12f, 0.20f, 1.0f}, {0.20f, 0.16f, 0.30f, 1.0f}});
   for (const auto& road : scene.roads) {
     list.StrokePolyline(road, 14.0f, {0.32f, 0.34f, 0.40f, 1.0f});
     list.StrokePolyline(road, 2.0f, {0.85f, 0.80f, 0.55f, 0.8f});
@@ -91,8 +92,9 @@ void BuildFrame(const BusyScene& scene, DrawList& list) {
     list.StrokeCircle(w, 5.0f, 1.5f, {0.95f, 0.80f, 0.20f, 1.0f});
   }
   for (const Rect& panel : scene.panels) {
-    list.FillRoundedRect(panel, 12.0f,
-                         LinearGradient{panel.min(), panel.max(), {0.15f, 0.17f, 0.22f, 0.9f}, {0.25f, 0.27f, 0.35f, 0.9f}});
+    list.FillRoundedRect(
+        panel, 12.0f,
+        LinearGradient{panel.min(), panel.max(), {0.15f, 0.17f, 0.22f, 0.9f}, {0.25f, 0.27f, 0.35f, 0.9f}});
   }
   TextStyle style;
   style.size = 18.0f;
@@ -106,7 +108,8 @@ void BuildFrame(const BusyScene& scene, DrawList& list) {
 Video* g_video = nullptr;
 
 void Counters(benchmark::State& state, const DrawList& list) {
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["vertices"] = static_cast<double>(list.vertices().size());
   state.counters["triangles"] = static_cast<double>(list.indices().size() / 3);
   state.counters["texts"] = static_cast<double>(list.textRuns().size());

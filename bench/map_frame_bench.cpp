@@ -17,6 +17,11 @@
 // sizes, its viewport set to the size being measured, as after a window resize.
 //
 // QM_BENCH_SCREENSHOT_DIR=DIR writes each measured frame to DIR/<scene>_<W>x<H>.png first.
+//
+// Contents:
+//   MAP_000
+//   The stress scene
+//   Worlds, pictures and the measurements
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>  // mkdtemp
@@ -39,16 +44,16 @@
 #include "config/libraries.h"
 #include "config/loaders.h"
 #include "config/plan.h"
-#include "engine/core/draw.h"
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/input_map.h"
-#include "engine/core/localisation.h"
-#include "engine/core/log.h"
-#include "engine/core/preferences.h"
-#include "engine/core/render.h"
+#include "engine/draw/draw.h"
+#include "engine/draw/render.h"
+#include "engine/input/input_map.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/preferences.h"
 #include "engine/sdl/sdl_context.h"
 #include "engine/sdl/video.h"
+#include "input/input_controls_helper.h"
 #include "persistence/save_game_helper.h"
 #include "persistence/user_data.h"
 #include "presentation/map_presentation.h"
@@ -115,11 +120,9 @@ struct MapSetup {
 class MapRig {
  public:
   MapRig(MapSetup setup, Viewport viewport)
-      : setup_(std::move(setup)),
-        preferences_(dir_.path() / "preferences.json"),
+      : setup_(std::move(setup)), preferences_(dir_.path() / "preferences.json"),
         localisation_(Localisation::LoadDirectory(kAssets / "lang"), preferences_),
-        sentences_(LoadSentences(kAssets / "sentences.json")),
-        input_(LoadInputBindings(kAssets / "input.json")),
+        sentences_(LoadSentences(kAssets / "sentences.json")), input_(LoadGameInputBindings(kAssets / "input.json")),
         render_(drawables_) {
     const GameConfig& config = Config();
     SaveGameHelper::SetDataDirectory(dir_.path());
@@ -146,7 +149,7 @@ class MapRig {
     context.localisation = &localisation_;
     context.render = &render_.settings;
     context.pointer = &pointer_;
-    context.escapeReleased = [] { return false; };
+    context.escapePressed = [] { return false; };
     context.appEvents = &appEvents_;
     context.transitionToScene = [](const std::string&) {};
     context.presentation = setup_.presentation;
@@ -185,7 +188,8 @@ class MapRig {
   // The play button, as the player presses it: the day starts at the normal speed.
   void StartDay() {
     ui().HandleInputPlay();
-    if (game().MapState() != MapStateEnum::AtDay) throw std::runtime_error(setup_.sceneName + ": the day did not start");
+    if (game().MapState() != MapStateEnum::AtDay)
+      throw std::runtime_error(setup_.sceneName + ": the day did not start");
   }
 
   int32_t WalkersInUse() const {
@@ -244,7 +248,8 @@ void PerformAction(MapRig& rig, const PlanAction& a) {
   GameController& game = rig.game();
   const std::string what = rig.name() + ": action " + a.doName + " " + std::to_string(a.id);
   if (a.IsShopAction()) {
-    auto it = std::find_if(game.Shops().begin(), game.Shops().end(), [&](const ShopController* s) { return s->ID == a.id; });
+    auto it =
+        std::find_if(game.Shops().begin(), game.Shops().end(), [&](const ShopController* s) { return s->ID == a.id; });
     if (it == game.Shops().end()) throw std::runtime_error(what + ": no such shop");
     ShopController& shop = **it;
     const bool wasOpen = shop.IsOpen();
@@ -316,10 +321,12 @@ std::unique_ptr<MapRig> MakeMap000(Viewport viewport) {
   {
     MapRig scout(Map000Setup(plan), viewport);
     playFirstNight(scout);
-    scout.RunUntil([&] {
-      daySteps = std::max(daySteps, scout.game().DayStepCount());
-      return scout.game().MapState() != MapStateEnum::AtDay;
-    }, "the end of the first day");
+    scout.RunUntil(
+        [&] {
+          daySteps = std::max(daySteps, scout.game().DayStepCount());
+          return scout.game().MapState() != MapStateEnum::AtDay;
+        },
+        "the end of the first day");
   }
   auto rig = std::make_unique<MapRig>(Map000Setup(plan), viewport);
   playFirstNight(*rig);
@@ -391,7 +398,8 @@ std::unique_ptr<MapRig> MakeStress(Viewport viewport) {
       const int32_t level = shop.ShopLevel();
       game.StartEditingShop(shop);
       game.AttemptInputUpgradeShop(shop);
-      if (shop.ShopLevel() == level) throw std::runtime_error("stress shop " + std::to_string(shop.ID) + " did not upgrade");
+      if (shop.ShopLevel() == level)
+        throw std::runtime_error("stress shop " + std::to_string(shop.ID) + " did not upgrade");
     }
     rig->FinishEditing();
   }
@@ -409,10 +417,13 @@ std::unique_ptr<MapRig> MakeStress(Viewport viewport) {
   rig->StartDay();
   const auto steps = static_cast<int32_t>(kStressDaySeconds / Config().settings.FixedStep);
   MapRig* r = rig.get();
-  r->RunUntil([r, steps] {
-    if (r->game().MapState() != MapStateEnum::AtDay) throw std::runtime_error("the stress day ended during warm-up");
-    return r->game().DayStepCount() >= steps && r->WalkersInUse() >= kStressWalkers;
-  }, "a crowded stress day");
+  r->RunUntil(
+      [r, steps] {
+        if (r->game().MapState() != MapStateEnum::AtDay)
+          throw std::runtime_error("the stress day ended during warm-up");
+        return r->game().DayStepCount() >= steps && r->WalkersInUse() >= kStressWalkers;
+      },
+      "a crowded stress day");
   rig->label = "day 1, step " + std::to_string(rig->game().DayStepCount());
   return rig;
 }
@@ -468,7 +479,8 @@ class Session {
 };
 
 void Counters(benchmark::State& state, const DrawList& list, const MapRig& rig) {
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["vertices"] = static_cast<double>(list.vertices().size());
   state.counters["triangles"] = static_cast<double>(list.indices().size() / 3);
   state.counters["texts"] = static_cast<double>(list.textRuns().size());
@@ -491,8 +503,8 @@ void MeasureFrame(benchmark::State& state, MapKind kind, Viewport size, bool dra
   video.fonts().EndFrame();
   const size_t indices = list.indices().size();
   if (const char* dir = std::getenv("QM_BENCH_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
-    const fs::path png = fs::path(dir) / (rig->name() + "_" + std::to_string(size.width) + "x" +
-                                          std::to_string(size.height) + ".png");
+    const fs::path png =
+        fs::path(dir) / (rig->name() + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png");
     std::string error;
     if (!video.Screenshot(png, error)) {
       state.SkipWithError((png.string() + ": " + error).c_str());
@@ -527,10 +539,8 @@ void RegisterAll() {
       for (const bool draw : {false, true}) {
         const std::string name = std::string("BM_") + map.name + (draw ? "_Frame" : "_Build") + suffix;
         const MapKind kind = map.kind;
-        benchmark::internal::Benchmark* b =
-            benchmark::RegisterBenchmark(name.c_str(), [kind, size, draw](benchmark::State& state) {
-              MeasureFrame(state, kind, size, draw);
-            });
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+            name.c_str(), [kind, size, draw](benchmark::State& state) { MeasureFrame(state, kind, size, draw); });
         b->UseRealTime()->Unit(benchmark::kMillisecond);
         // A drawn stress frame takes most of a second: enough of them for a steady mean.
         if (draw) b->MinTime(map.kind == MapKind::Stress ? 4.0 : 2.0);
@@ -546,7 +556,8 @@ int main(int argc, char** argv) {
   qm::DebugHelper::SetDevelopmentBuild(false);
   // The user data's forced messages stay quiet; warnings and errors still show.
   qm::LogSink::SetConsole([](qm::LogLevel level, std::string_view message) {
-    if (level != qm::LogLevel::Message) std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    if (level != qm::LogLevel::Message)
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   });
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "persistence/records.h"
 #include "persistence/save_game_helper.h"
 

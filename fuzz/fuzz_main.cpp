@@ -62,9 +62,15 @@ class Random {
 
 // Pieces that JSON readers trip over more often than random bytes do.
 constexpr std::string_view kTokens[] = {
-    "{", "}", "[", "]", ",", ":", "\"", "\\", "null", "true", "false", "0", "-1", "-0", "1e39", "-1e39", "1e-50",
-    "2147483648", "-2147483649", "9223372036854775808", "0.1", "1.5", "\"A\"", "\"None\"", "\"Unknown\"", "\"editor\"",
-    "\\u0000", "\\ud800", "\xc3\xa9", "\xff", "\n", "[[0, 0], [0, 0]]", "[]", "{}", "1e6", "1e-4",
+    "{",           "}",          "[",           "]",
+    ",",           ":",          "\"",          "\\",
+    "null",        "true",       "false",       "0",
+    "-1",          "-0",         "1e39",        "-1e39",
+    "1e-50",       "2147483648", "-2147483649", "9223372036854775808",
+    "0.1",         "1.5",        "\"A\"",       "\"None\"",
+    "\"Unknown\"", "\"editor\"", "\\u0000",     "\\ud800",
+    "\xc3\xa9",    "\xff",       "\n",          "[[0, 0], [0, 0]]",
+    "[]",          "{}",         "1e6",         "1e-4",
 };
 
 std::string Mutate(const std::vector<std::string>& corpus, Random& random) {
@@ -106,7 +112,8 @@ std::string Mutate(const std::vector<std::string>& corpus, Random& random) {
         const size_t digit = s.find_first_of("0123456789", at);
         if (digit != std::string::npos) {
           const size_t end = s.find_first_not_of("0123456789.eE+-", digit);
-          s.replace(digit, (end == std::string::npos ? s.size() : end) - digit, kTokens[random.Below(std::size(kTokens))]);
+          s.replace(digit, (end == std::string::npos ? s.size() : end) - digit,
+                    kTokens[random.Below(std::size(kTokens))]);
         }
         break;
       }

@@ -63,8 +63,8 @@ void CheckAllocations(size_t size, const char* phase) {
     std::abort();
   }
   if (static_cast<size_t>(g_peak) > kLivePerByte * size + kSlack) {
-    std::fprintf(stderr, "nrbf_fuzz: %s: %lld bytes live for %zu bytes of input\n", phase, static_cast<long long>(g_peak),
-                 size);
+    std::fprintf(stderr, "nrbf_fuzz: %s: %lld bytes live for %zu bytes of input\n", phase,
+                 static_cast<long long>(g_peak), size);
     std::abort();
   }
 }
@@ -80,7 +80,8 @@ template <class T>
 void CheckKindOnly(const qm::StoredRecord& record, std::span<const uint8_t> bytes) {
   try {
     const T typed = qm::FromBinaryAs<T>(bytes);
-    if (!std::holds_alternative<T>(record) || !(std::get<T>(record) == typed)) Fail("FromBinaryAs disagrees with FromBinary");
+    if (!std::holds_alternative<T>(record) || !(std::get<T>(record) == typed))
+      Fail("FromBinaryAs disagrees with FromBinary");
   } catch (const qm::RecordError& e) {
     if (std::holds_alternative<T>(record)) Fail("FromBinaryAs refuses the kind FromBinary read");
     CheckOneLine(e.what());
@@ -137,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_tracking = false;
     CheckAllocations(size, "FromBinary");
     if (!(qm::FromBinary(qm::ToBinary(record)) == record)) Fail("a record that does not survive its binary form");
-    if (!(qm::FromJson(qm::KindName(record), qm::ToJson(record)) == record)) Fail("a record that does not survive JSON");
+    if (!(qm::FromJson(qm::KindName(record), qm::ToJson(record)) == record))
+      Fail("a record that does not survive JSON");
     CheckKindOnly<qm::SavedGameDataV0>(record, bytes);
     CheckKindOnly<qm::SavedGameSessionV0>(record, bytes);
     CheckKindOnly<qm::MCV0>(record, bytes);

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Both ways the scene is read: by the game, and by the map tool before it lays out links.
   for (const qm::SceneLayout layout : {qm::SceneLayout::Stored, qm::SceneLayout::Ignored}) {
     try {
-      const qm::MapSceneData scene =
-          qm::ReadMapScene(qm::json::Document::FromText(std::string(kName), text), layout);
+      const qm::MapSceneData scene = qm::ReadMapScene(qm::json::Document::FromText(std::string(kName), text), layout);
       // What loads is consistent: every index is in range.
       for (const qm::EmitterData& e : scene.emitters) {
         if (e.path < 0 || static_cast<size_t>(e.path) >= scene.paths.size()) std::abort();

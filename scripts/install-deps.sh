@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          mono-mcs mono-runtime clang libclang-rt-14-dev
-          libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev zlib1g-dev fonts-dejavu-core fontconfig libfontconfig-dev)
+          mono-mcs mono-runtime clang clang-format libclang-rt-14-dev
+          libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev zlib1g-dev fonts-dejavu-core fontconfig libfontconfig-dev)
 
 missing=()
 for p in "${packages[@]}"; do

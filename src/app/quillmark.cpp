@@ -15,11 +15,11 @@
 
 #include "app/game/game_app.h"
 #include "app/game/script.h"
-#include "engine/core/log.h"
-#include "engine/core/preferences.h"
-#include "engine/sdl/audio.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/preferences.h"
 #include "engine/sdl/input.h"
 #include "engine/sdl/sdl_context.h"
+#include "engine/sdl/sound_device.h"
 #include "engine/sdl/video.h"
 #include "persistence/save_game_helper.h"
 #include "presentation/audio_library.h"
@@ -158,7 +158,7 @@ int Run(const Arguments& args) {
   platform.viewport = [&video] { return video.viewport(); };
   platform.setTargetFrameRate = [&targetFps](int32_t fps) { targetFps = fps; };
   platform.quit = [&running] { running = false; };
-  platform.keyReleased = [&input](std::string_view key) { return input.KeyReleased(key); };
+  platform.keyPressed = [&input](std::string_view key) { return input.KeyPressed(key); };
   GameApp app(options, platform);
 
   Engine& engine = app.engine();
@@ -187,11 +187,15 @@ int Run(const Arguments& args) {
     video.fonts().EndFrame();
   };
 
-  ScriptDevices devices(input, [&](const fs::path& file, std::string& error) {
-    buildFrame();
-    video.Draw(list, app.renderer().settings.camera.background);
-    return video.Screenshot(file, error);
-  }, [&app](std::string_view path) { return app.LocateOnScreen(path); }, [&app] { return app.DescribeShownObjects(); });
+  ScriptDevices devices(
+      input,
+      [&](const fs::path& file, std::string& error) {
+        buildFrame();
+        video.Draw(list, app.renderer().settings.camera.background);
+        return video.Screenshot(file, error);
+      },
+      [&app](std::string_view path) { return app.LocateOnScreen(path); },
+      [&app] { return app.DescribeShownObjects(); });
   std::optional<ScriptRunner> runner;
   if (script) runner.emplace(std::move(*script), devices);
 

@@ -1,3 +1,6 @@
+// The map catalogue's lookups: the milestones of an entry, the entries and their map IDs, obsolete
+// maps, and the Map of the Moment calendar by day and month.
+
 #include "config/catalogue.h"
 
 #include <algorithm>
@@ -70,8 +73,7 @@ std::vector<MapID> MapEntryConfigLibrarySO::GetEntryMapIDs(const std::string& en
   return ids;
 }
 
-const MapConfigSO* MapEntryConfigLibrarySO::GetMapConfigInMapEntry(const MapEntryConfigSO* mapEntry,
-                                                                   const MapID& mapID,
+const MapConfigSO* MapEntryConfigLibrarySO::GetMapConfigInMapEntry(const MapEntryConfigSO* mapEntry, const MapID& mapID,
                                                                    bool searchInMapOfTheMoment) const {
   if (mapEntry == nullptr) return nullptr;
   if (const MapConfigSO* m = mapEntry->GetMilestonedMapConfig(&mapID)) return m;

@@ -1,10 +1,14 @@
 #pragma once
+// The map catalogue: map entries with their milestones, the Map of the Moment calendar, and
+// MapEntryConfigLibrarySO, which answers which maps exist, in which order, and which one is the Map
+// of the Moment today.
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "config/records.h"
+#include "config/configs.h"
 
 namespace qm {
 

@@ -1,13 +1,15 @@
+// The name tables of the shared enumerations, as the data files and the logs write them.
+
 #include "config/enums.h"
 
 namespace qm {
 
-#define QM_ENUM_TABLE(E, ...)                                        \
-  template <>                                                        \
-  EnumTable<E> EnumNames<E>() {                                      \
-    using enum E;                                                    \
+#define QM_ENUM_TABLE(E, ...)                                                 \
+  template <>                                                                 \
+  EnumTable<E> EnumNames<E>() {                                               \
+    using enum E;                                                             \
     static constexpr std::pair<std::string_view, E> kTable[] = {__VA_ARGS__}; \
-    return kTable;                                                   \
+    return kTable;                                                            \
   }
 
 QM_ENUM_TABLE(MilestoneEnum, {"None", None}, {"M0", M0}, {"M1", M1}, {"M2", M2}, {"M3", M3})
@@ -32,12 +34,13 @@ QM_ENUM_TABLE(InGameElementSelectableType, {"Unknown", Unknown}, {"Shop", Shop},
               {"WalkerEmitter", WalkerEmitter})
 QM_ENUM_TABLE(CalendarSpecialEventTypeEnum, {"Default", Default}, {"Halloween", Halloween})
 QM_ENUM_TABLE(AchievementEnum, {"None", None}, {"UnlockedFirstLeaderboard", UnlockedFirstLeaderboard},
-              {"WatchedCreditsTillTheEnd", WatchedCreditsTillTheEnd}, {"UnlockedMapOfTheMoment", UnlockedMapOfTheMoment},
-              {"Completed_Tutorial", Completed_Tutorial}, {"Completed_MAP_000", Completed_MAP_000},
-              {"Completed_MAP_005", Completed_MAP_005}, {"Completed_MAP_001", Completed_MAP_001},
-              {"Completed_MAP_009", Completed_MAP_009}, {"Completed_MAP_002", Completed_MAP_002},
-              {"Completed_MAP_006", Completed_MAP_006}, {"Completed_MAP_003", Completed_MAP_003},
-              {"Completed_MAP_007", Completed_MAP_007}, {"Completed_MAP_008", Completed_MAP_008})
+              {"WatchedCreditsTillTheEnd", WatchedCreditsTillTheEnd},
+              {"UnlockedMapOfTheMoment", UnlockedMapOfTheMoment}, {"Completed_Tutorial", Completed_Tutorial},
+              {"Completed_MAP_000", Completed_MAP_000}, {"Completed_MAP_005", Completed_MAP_005},
+              {"Completed_MAP_001", Completed_MAP_001}, {"Completed_MAP_009", Completed_MAP_009},
+              {"Completed_MAP_002", Completed_MAP_002}, {"Completed_MAP_006", Completed_MAP_006},
+              {"Completed_MAP_003", Completed_MAP_003}, {"Completed_MAP_007", Completed_MAP_007},
+              {"Completed_MAP_008", Completed_MAP_008})
 
 #undef QM_ENUM_TABLE
 

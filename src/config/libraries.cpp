@@ -1,3 +1,7 @@
+// The sprite library's names (shop, influencer, emitter and occupancy pictures), the rotations
+// through sentences and cutscenes, and the loaders of assets/sentences.json and
+// assets/cutscenes.json.
+
 #include "config/libraries.h"
 
 #include <algorithm>
@@ -86,10 +90,12 @@ std::string_view SpriteLibrary::GetOccupancySprite(float occupancyRate) {
 
 std::vector<std::string_view> SpriteLibrary::AllNames() {
   std::vector<std::string_view> names = {
-      kShopBuyIcon,         kShopUpgradeIcon,     kShopExchangeIcon,   kCreditInfluencerIcon,
-      kSalesInfluencerIcon, kBrainwashInfluencerIcon, kOccupancyLow,   kOccupancyMediumLow,
-      kOccupancyMediumHigh, kOccupancyHigh,       kEmotionFullCrowded, kEmotionFullVisited,
-      kAchievementsButton,  kSignInButton,        kLeftBumperButton,   kRightBumperButton,
+      kShopBuyIcon,          kShopUpgradeIcon,     kShopExchangeIcon,
+      kCreditInfluencerIcon, kSalesInfluencerIcon, kBrainwashInfluencerIcon,
+      kOccupancyLow,         kOccupancyMediumLow,  kOccupancyMediumHigh,
+      kOccupancyHigh,        kEmotionFullCrowded,  kEmotionFullVisited,
+      kAchievementsButton,   kSignInButton,        kLeftBumperButton,
+      kRightBumperButton,
   };
   for (const auto& icons : ShopIconNames()) names.insert(names.end(), icons.begin(), icons.end());
   names.insert(names.end(), kEmitterNumberNames.begin(), kEmitterNumberNames.end());
@@ -100,9 +106,7 @@ std::vector<std::string_view> SpriteLibrary::AllNames() {
 
 RandomIndex MakeRandomIndex() {
   auto generator = std::make_shared<std::mt19937>(std::random_device{}());
-  return [generator](int32_t count) {
-    return std::uniform_int_distribution<int32_t>(0, count - 1)(*generator);
-  };
+  return [generator](int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(*generator); };
 }
 
 std::optional<std::size_t> Rotation::Next(std::size_t count, const RandomIndex& random) {
@@ -221,9 +225,8 @@ SentenceData LoadSentences(const std::filesystem::path& file) {
   d.WinningSentences = ReadList(doc, r.Required("winningSentences"), ReadWinning);
   d.WinContinuingSentences = ReadList(doc, r.Required("winContinuingSentences"), ReadWinContinuing);
   d.LosingSentences = ReadList(doc, r.Required("losingSentences"), ReadLosing);
-  d.LightSentenceKeys = ReadList(doc, r.Required("lightSentenceKeys"), [](const Document& dd, const Value& vv) {
-    return ReadName(dd, vv, "term key");
-  });
+  d.LightSentenceKeys = ReadList(doc, r.Required("lightSentenceKeys"),
+                                 [](const Document& dd, const Value& vv) { return ReadName(dd, vv, "term key"); });
   r.Finish();
   return d;
 }

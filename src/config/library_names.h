@@ -1,13 +1,14 @@
 #pragma once
+// Names of the procedural drawables and music clips that the catalogue may refer to. The sprite
+// and audio libraries provide exactly these, so the catalogue's loader can refuse any other name.
+
 #include <string_view>
 
 namespace qm {
 
-// Names of the procedural drawables and music clips that the catalogue may refer to.
-// The sprite and audio libraries provide exactly these.
 inline constexpr std::string_view kVignetteNames[] = {
-    "vignette_tuto", "vignette_map_000", "vignette_map_001", "vignette_map_002", "vignette_map_003",
-    "vignette_map_004", "vignette_map_005", "vignette_motm",
+    "vignette_tuto",    "vignette_map_000", "vignette_map_001", "vignette_map_002",
+    "vignette_map_003", "vignette_map_004", "vignette_map_005", "vignette_motm",
 };
 inline constexpr std::string_view kMusicClipNames[] = {"music_a", "music_b", "music_c"};
 

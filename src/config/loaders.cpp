@@ -1,3 +1,13 @@
+// The loaders of the settings, the shop and influencer templates, the catalogue and the map scene
+// files: strict reads that fill the authored configs and refuse anything out of range with the
+// file, the JSON pointer and the problem.
+//
+// Contents:
+//   settings.json
+//   Templates       shop.json and influencer.json
+//   catalogue.json
+//   Map scenes      maps/SCENE.json and its check against the catalogue
+
 #include "config/loaders.h"
 
 #include <algorithm>
@@ -338,8 +348,7 @@ std::vector<InfluencerConfig> ReadInfluencerTemplate(const Document& doc) {
     ObjectReader o(doc, items[i]);
     InfluencerConfig influencer;
     const Value& typeV = o.Required("influencerType");
-    influencer.InfluencerType =
-        json::ReadEnum(doc, typeV, "influencer type", NamesWithout(InfluencerTypeEnum::None));
+    influencer.InfluencerType = json::ReadEnum(doc, typeV, "influencer type", NamesWithout(InfluencerTypeEnum::None));
     for (std::size_t k = 0; k < i; ++k) {
       if (influencers[k].InfluencerType == influencer.InfluencerType) {
         doc.Fail(typeV, "influencer type " + std::string(EnumName(influencer.InfluencerType)) +
@@ -361,8 +370,8 @@ std::optional<std::string> ReadLibraryName(const Document& doc, const Value& v, 
                                            bool (*known)(std::string_view), std::span<const std::string_view> names) {
   std::optional<std::string> name = json::ReadNullableString(doc, v);
   if (name && !known(*name)) {
-    doc.Fail(v, "unknown " + std::string(what) + " " + json::Quote(*name) + " (expected null or one of: " +
-                    KnownNames(names) + ")");
+    doc.Fail(v, "unknown " + std::string(what) + " " + json::Quote(*name) +
+                    " (expected null or one of: " + KnownNames(names) + ")");
   }
   return name;
 }
@@ -375,9 +384,9 @@ MapID ReadMapID(const Document& doc, const Value& v, bool allowNoMilestone) {
   ObjectReader o(doc, v);
   std::string id = ReadNonEmptyString(doc, o.Required("id"));
   const Value& milestoneV = o.Required("milestone");
-  const MilestoneEnum milestone =
-      allowNoMilestone ? json::ReadEnum(doc, milestoneV, "milestone", EnumNames<MilestoneEnum>())
-                       : json::ReadEnum(doc, milestoneV, "milestone", NamesWithout(MilestoneEnum::None));
+  const MilestoneEnum milestone = allowNoMilestone
+                                      ? json::ReadEnum(doc, milestoneV, "milestone", EnumNames<MilestoneEnum>())
+                                      : json::ReadEnum(doc, milestoneV, "milestone", NamesWithout(MilestoneEnum::None));
   o.Finish();
   return MapID(std::move(id), milestone);
 }
@@ -394,7 +403,8 @@ std::optional<SoluceTemplate> ReadSoluce(const Document& doc, const Value& v) {
     shop.ID = json::ReadInt32(doc, idV);
     for (std::size_t k = 0; k < i; ++k) {
       if (soluce.HintShops[k].ID == shop.ID) {
-        doc.Fail(idV, "hint shop id " + std::to_string(shop.ID) + " appears twice (also " + hintShops[k].pointer() + ")");
+        doc.Fail(idV,
+                 "hint shop id " + std::to_string(shop.ID) + " appears twice (also " + hintShops[k].pointer() + ")");
       }
     }
     shop.Position = ReadPoint(doc, h.Required("position"));
@@ -449,7 +459,7 @@ std::shared_ptr<const MapConfigSO> ReadMilestone(const Document& doc, const Valu
 }
 
 std::shared_ptr<const MapOfTheMomentConfigSO> ReadMapOfTheMoment(const Document& doc, const Value& v,
-                                                                  const MapEntryConfigLibrarySO& library) {
+                                                                 const MapEntryConfigLibrarySO& library) {
   ObjectReader o(doc, v);
   auto motm = std::make_shared<MapOfTheMomentConfigSO>();
   const Value& entryV = o.Required("entryID");
@@ -500,13 +510,15 @@ MapEntryConfigLibrarySO ReadCatalogue(const Document& doc) {
       const Value& mapIdV = *milestones[k].find("mapID");
       // The milestones of one entry are the milestones of one map: they share its id.
       if (k > 0 && m->MapID.IdText() != entry->MilestonedMaps.front()->MapID.IdText()) {
-        doc.Fail(*mapIdV.find("id"), "map id " + json::Quote(m->MapID.IdText()) + " differs from the entry's first milestone (" +
+        doc.Fail(*mapIdV.find("id"), "map id " + json::Quote(m->MapID.IdText()) +
+                                         " differs from the entry's first milestone (" +
                                          json::Quote(entry->MilestonedMaps.front()->MapID.IdText()) + ")");
       }
       for (std::size_t j = 0; j < k; ++j) {
         if (entry->MilestonedMaps[j]->MapID.Milestone == m->MapID.Milestone) {
           doc.Fail(*mapIdV.find("milestone"), "milestone " + std::string(EnumName(m->MapID.Milestone)) +
-                                                  " appears twice in this entry (also " + milestones[j].pointer() + ")");
+                                                  " appears twice in this entry (also " + milestones[j].pointer() +
+                                                  ")");
         }
       }
       entry->MilestonedMaps.push_back(std::move(m));
@@ -548,7 +560,8 @@ MapEntryConfigLibrarySO ReadCatalogue(const Document& doc) {
     ObjectReader o(doc, obsoleteItem);
     auto m = std::make_shared<MapConfigSO>();
     std::string id = ReadNonEmptyString(doc, o.Required("id"));
-    const MilestoneEnum milestone = json::ReadEnum(doc, o.Required("milestone"), "milestone", EnumNames<MilestoneEnum>());
+    const MilestoneEnum milestone =
+        json::ReadEnum(doc, o.Required("milestone"), "milestone", EnumNames<MilestoneEnum>());
     o.Finish();
     m->MapID = MapID(std::move(id), milestone);
     library._obsoleteMapConfigs.push_back(std::move(m));
@@ -574,7 +587,8 @@ void CheckUniqueId(const Document& doc, const std::vector<T>& seen, const std::v
                    const Value& idV, int32_t id, std::string_view what) {
   for (std::size_t k = 0; k < i; ++k) {
     if (seen[k].id == id) {
-      doc.Fail(idV, std::string(what) + " id " + std::to_string(id) + " appears twice (also " + items[k].pointer() + ")");
+      doc.Fail(idV,
+               std::string(what) + " id " + std::to_string(id) + " appears twice (also " + items[k].pointer() + ")");
     }
   }
 }
@@ -604,8 +618,8 @@ PathData ReadPath(const Document& doc, const Value& v, SceneLayout layout, const
   for (std::size_t i = 0; i < segments; ++i) {
     const float length = SegmentLengthOf(path.positions[i], path.positions[i + 1]);
     if (!(length > 0.0f)) {
-      doc.Fail(points[i + 1], "point " + std::to_string(i + 1) + " is on point " + std::to_string(i) +
-                                  ": segment " + std::to_string(i) + " has no length");
+      doc.Fail(points[i + 1], "point " + std::to_string(i + 1) + " is on point " + std::to_string(i) + ": segment " +
+                                  std::to_string(i) + " has no length");
     }
     lengths.push_back(length);
     units.push_back(UnitVectorOf(path.positions[i], path.positions[i + 1]));
@@ -627,13 +641,14 @@ PathData ReadPath(const Document& doc, const Value& v, SceneLayout layout, const
   for (std::size_t i = 0; i < segments; ++i) {
     const float stored = json::ReadFloat(doc, lengthItems[i]);
     if (!(std::fabs(stored - lengths[i]) <= kSceneLayoutTolerance)) {
-      doc.Fail(lengthItems[i], "stored length " + NumberText(lengthItems[i]) + " disagrees with the points (" +
-                                   Num(lengths[i]) + ")");
+      doc.Fail(lengthItems[i],
+               "stored length " + NumberText(lengthItems[i]) + " disagrees with the points (" + Num(lengths[i]) + ")");
     }
     path.segmentLengths.push_back(stored);
   }
   const Value& unitsV = o.Required("unitVectors");
-  const auto& unitItems = ReadArrayOf(doc, unitsV, segments, Count(segments, "unit vector", "unit vectors") + perSegment);
+  const auto& unitItems =
+      ReadArrayOf(doc, unitsV, segments, Count(segments, "unit vector", "unit vectors") + perSegment);
   for (std::size_t i = 0; i < segments; ++i) {
     const Vec2 stored = ReadVec2(doc, unitItems[i]);
     if (!(std::fabs(stored.x - units[i].x) <= kSceneLayoutTolerance &&
@@ -649,8 +664,9 @@ PathData ReadPath(const Document& doc, const Value& v, SceneLayout layout, const
     EntryPointLinkData link;
     link.entryPoint = ReadIndex(doc, l.Required("entryPoint"), scene.entryPoints.size(), "entry point", "entry points");
     link.segmentIndex = ReadIndex(doc, l.Required("segmentIndex"), segments, "segment", "segments");
-    link.distance = ReadLinkDistance(doc, l.Required("distance"), path.segmentLengths[static_cast<std::size_t>(link.segmentIndex)],
-                                     link.segmentIndex);
+    link.distance =
+        ReadLinkDistance(doc, l.Required("distance"), path.segmentLengths[static_cast<std::size_t>(link.segmentIndex)],
+                         link.segmentIndex);
     if (const Value* x = l.Optional("projectVertically")) link.projectVertically = json::ReadBool(doc, *x);
     l.Finish();
     path.entryPointLinks.push_back(link);
@@ -661,8 +677,9 @@ PathData ReadPath(const Document& doc, const Value& v, SceneLayout layout, const
     link.influencerLocation = ReadIndex(doc, l.Required("influencerLocation"), scene.influencerLocations.size(),
                                         "influencer location", "influencer locations");
     link.segmentIndex = ReadIndex(doc, l.Required("segmentIndex"), segments, "segment", "segments");
-    link.distance = ReadLinkDistance(doc, l.Required("distance"), path.segmentLengths[static_cast<std::size_t>(link.segmentIndex)],
-                                     link.segmentIndex);
+    link.distance =
+        ReadLinkDistance(doc, l.Required("distance"), path.segmentLengths[static_cast<std::size_t>(link.segmentIndex)],
+                         link.segmentIndex);
     l.Finish();
     path.influencerLinks.push_back(link);
   }
@@ -747,8 +764,8 @@ MapSceneData ReadMapScene(const Document& doc, SceneLayout layout) {
   for (const Value& v : json::ReadArray(doc, r.Required("entryPoints"))) {
     ObjectReader o(doc, v);
     EntryPointData entry;
-    entry.shopLocation = ReadIndex(doc, o.Required("shopLocation"), scene.shopLocations.size(), "shop location",
-                                   "shop locations");
+    entry.shopLocation =
+        ReadIndex(doc, o.Required("shopLocation"), scene.shopLocations.size(), "shop location", "shop locations");
     entry.position = ReadPoint(doc, o.Required("position"));
     o.Finish();
     scene.entryPoints.push_back(entry);
@@ -764,12 +781,14 @@ MapSceneData ReadMapScene(const Document& doc, SceneLayout layout) {
     influencer.position = ReadPoint(doc, o.Required("position"));
     const Value& radiusV = o.Required("radius");
     influencer.radius = ReadPositiveFloat(doc, radiusV);
-    if (influencer.radius > kMaxCoordinate) doc.Fail(radiusV, "radius " + NumberText(radiusV) + " is out of range (at most 1e6)");
+    if (influencer.radius > kMaxCoordinate)
+      doc.Fail(radiusV, "radius " + NumberText(radiusV) + " is out of range (at most 1e6)");
     o.Finish();
     scene.influencerLocations.push_back(influencer);
   }
 
-  for (const Value& v : json::ReadArray(doc, r.Required("paths"))) scene.paths.push_back(ReadPath(doc, v, layout, scene));
+  for (const Value& v : json::ReadArray(doc, r.Required("paths")))
+    scene.paths.push_back(ReadPath(doc, v, layout, scene));
 
   for (const Value& v : json::ReadArray(doc, r.Required("emitters"))) {
     ObjectReader o(doc, v);
@@ -825,8 +844,8 @@ std::vector<std::string> CheckSceneAgainstCatalogue(const MapSceneData& scene, c
   for (std::size_t i = 0; i < scene.emitters.size(); ++i) {
     const std::size_t records = scene.emitters[i].dailyEmissions.size();
     if (records < days) {
-      problems.push_back(sceneFileName + ": /emitters/" + std::to_string(i) + "/dailyEmissions: " +
-                         Count(records, "daily record", "daily records") + ", but milestone " +
+      problems.push_back(sceneFileName + ": /emitters/" + std::to_string(i) +
+                         "/dailyEmissions: " + Count(records, "daily record", "daily records") + ", but milestone " +
                          longest->MapID.ToString() + " plays " + Count(days, "day", "days"));
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Loading of the authored game data under assets/ (formats in the data formats document).
+// Loading of the authored game data under assets/ (the files are described in docs/assets.md).
 // Every loader reads one file completely and checks it; any problem throws json::DataError
 // whose what() is one line naming the file, the JSON pointer at fault and what is wrong.
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "config/catalogue.h"
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/map_scene.h"
-#include "config/records.h"
+#include "config/map_scene_data.h"
 #include "util/json_read.h"
 
 namespace qm {
@@ -75,9 +75,9 @@ MapSceneData LoadCheckedMapScene(const GameConfig& config, const std::string& sc
 // Reading helpers shared by the configuration loaders. Each fails through the document with
 // what was expected and what was found.
 namespace load {
-std::string Num(float f);  // shortest text that reads back as f
+std::string Num(float f);                                                       // shortest text that reads back as f
 std::string Count(std::size_t n, std::string_view one, std::string_view many);  // "1 path", "3 paths"
-std::string NumberText(const json::Value& number);  // its source text, cut when very long
+std::string NumberText(const json::Value& number);                              // its source text, cut when very long
 int32_t ReadInt32AtLeast(const json::Document& doc, const json::Value& v, int32_t min);
 int64_t ReadInt64AtLeast(const json::Document& doc, const json::Value& v, int64_t min);
 float ReadFloatAtLeast(const json::Document& doc, const json::Value& v, float min);

@@ -1,3 +1,5 @@
+// MapID's text form and hash.
+
 #include "config/map_id.h"
 
 namespace qm {

@@ -1,4 +1,7 @@
 #pragma once
+// MapID, the identity of a map milestone (the map's ID and its milestone) as the catalogue, the
+// simulation and the stored records use it, with its hash.
+
 #include <cstddef>
 #include <functional>
 #include <optional>

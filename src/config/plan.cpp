@@ -1,3 +1,6 @@
+// The reader of quillmark-sim's plans: the map to play and the list of timed player actions,
+// refused with the file, the pointer and the problem when malformed.
+
 #include "config/plan.h"
 
 #include <algorithm>
@@ -24,12 +27,15 @@ constexpr std::pair<std::string_view, Kind> kActions[] = {
     {"buyInfluencer", Kind::BuyInfluencer},
     {"exchangeInfluencer", Kind::ExchangeInfluencer},
     {"destroyInfluencer", Kind::DestroyInfluencer},
+    {"restart", Kind::Restart},
 };
 
 constexpr std::pair<std::string_view, AtMoneyGoal> kAtMoneyGoal[] = {
     {"continue", AtMoneyGoal::Continue}, {"chain", AtMoneyGoal::Chain}, {"leave", AtMoneyGoal::Leave}};
 
-bool TakesType(Kind kind) { return kind != Kind::UpgradeShop && kind != Kind::DestroyInfluencer; }
+bool TakesType(Kind kind) {
+  return kind != Kind::UpgradeShop && kind != Kind::DestroyInfluencer && kind != Kind::Restart;
+}
 
 PlanAction ReadAction(const Document& doc, const Value& v) {
   ObjectReader o(doc, v);
@@ -39,7 +45,12 @@ PlanAction ReadAction(const Document& doc, const Value& v) {
   action.kind = json::ReadEnum(doc, doV, "action", kActions);
   action.doName = doV.text();
   const bool shop = action.IsShopAction();
-  action.id = json::ReadInt32(doc, o.Required(shop ? "shop" : "influencer"));
+  if (action.IsRestart()) {
+    // Whether the day is stored is known only when the run gets there: out of range, it is refused.
+    action.day = json::ReadInt32(doc, o.Required("day"));
+  } else {
+    action.id = json::ReadInt32(doc, o.Required(shop ? "shop" : "influencer"));
+  }
 
   const Value* typeV = o.Optional("type");
   if (TakesType(action.kind)) {
@@ -47,7 +58,8 @@ PlanAction ReadAction(const Document& doc, const Value& v) {
     if (shop) {
       action.shopType = json::ReadEnum(doc, *typeV, "shop type", load::NamesWithout(ShopTypeEnum::None));
     } else {
-      action.influencerType = json::ReadEnum(doc, *typeV, "influencer type", load::NamesWithout(InfluencerTypeEnum::None));
+      action.influencerType =
+          json::ReadEnum(doc, *typeV, "influencer type", load::NamesWithout(InfluencerTypeEnum::None));
     }
   } else if (typeV != nullptr) {
     doc.Fail(*typeV, "\"type\" is not allowed on " + action.doName);
@@ -105,12 +117,13 @@ void ValidatePlan(const Plan& plan, const MapSceneData& scene, const std::vector
                   const std::vector<InfluencerConfig>& influencerConfigs) {
   for (const auto& night : plan.nights) {
     for (const PlanAction& action : night) {
+      if (action.IsRestart()) continue;
       if (action.IsShopAction()) {
         const bool known = std::any_of(scene.shopLocations.begin(), scene.shopLocations.end(),
                                        [&](const ShopLocationData& s) { return s.id == action.id; });
         if (!known) {
-          Fail(plan, action, "shop", "no shop location has the id " + std::to_string(action.id) + " in scene " +
-                                         json::Quote(scene.scene));
+          Fail(plan, action, "shop",
+               "no shop location has the id " + std::to_string(action.id) + " in scene " + json::Quote(scene.scene));
         }
         if (action.shopType) {
           std::vector<std::string_view> offered;
@@ -120,17 +133,18 @@ void ValidatePlan(const Plan& plan, const MapSceneData& scene, const std::vector
             found = found || c.ShopType == *action.shopType;
           }
           if (!found) {
-            Fail(plan, action, "type", "shop location " + std::to_string(action.id) + " does not offer " +
-                                           std::string(EnumName(*action.shopType)) + " (offered: " +
-                                           OfferedList(offered) + ")");
+            Fail(plan, action, "type",
+                 "shop location " + std::to_string(action.id) + " does not offer " +
+                     std::string(EnumName(*action.shopType)) + " (offered: " + OfferedList(offered) + ")");
           }
         }
       } else {
         const bool known = std::any_of(scene.influencerLocations.begin(), scene.influencerLocations.end(),
                                        [&](const InfluencerLocationData& s) { return s.id == action.id; });
         if (!known) {
-          Fail(plan, action, "influencer", "no influencer location has the id " + std::to_string(action.id) +
-                                               " in scene " + json::Quote(scene.scene));
+          Fail(plan, action, "influencer",
+               "no influencer location has the id " + std::to_string(action.id) + " in scene " +
+                   json::Quote(scene.scene));
         }
         if (action.influencerType) {
           std::vector<std::string_view> offered;
@@ -140,9 +154,9 @@ void ValidatePlan(const Plan& plan, const MapSceneData& scene, const std::vector
             found = found || c.InfluencerType == *action.influencerType;
           }
           if (!found) {
-            Fail(plan, action, "type", "influencer location " + std::to_string(action.id) + " does not offer " +
-                                           std::string(EnumName(*action.influencerType)) + " (offered: " +
-                                           OfferedList(offered) + ")");
+            Fail(plan, action, "type",
+                 "influencer location " + std::to_string(action.id) + " does not offer " +
+                     std::string(EnumName(*action.influencerType)) + " (offered: " + OfferedList(offered) + ")");
           }
         }
       }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The plan file of quillmark-sim: the milestone to play, the actions taken in each night and
-// the choice made when the money goal is reached.
+// the choice made when the money goal is reached. The format is described in docs/plans.md.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,24 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "config/configs.h"
 #include "config/enums.h"
 #include "config/map_id.h"
-#include "config/map_scene.h"
-#include "config/records.h"
+#include "config/map_scene_data.h"
 
 namespace qm {
 
 struct PlanAction {
-  enum class Kind { BuyShop, UpgradeShop, ExchangeShop, BuyInfluencer, ExchangeInfluencer, DestroyInfluencer };
+  enum class Kind { BuyShop, UpgradeShop, ExchangeShop, BuyInfluencer, ExchangeInfluencer, DestroyInfluencer, Restart };
   Kind kind = Kind::BuyShop;
-  std::string doName;  // as written: "buyShop", ...
-  int32_t id = 0;      // shop or influencer location id
+  std::string doName;                                // as written: "buyShop", ...
+  int32_t id = 0;                                    // shop or influencer location id
+  int32_t day = 0;                                   // restart: the stored days to keep (0: the milestone afresh)
   std::optional<ShopTypeEnum> shopType;              // buyShop, exchangeShop
   std::optional<InfluencerTypeEnum> influencerType;  // buyInfluencer, exchangeInfluencer
   bool await = false;                                // shop actions only
   std::string pointer;                               // JSON pointer of this action, for messages
 
   bool IsShopAction() const { return kind == Kind::BuyShop || kind == Kind::UpgradeShop || kind == Kind::ExchangeShop; }
+  bool IsRestart() const { return kind == Kind::Restart; }
 };
 
 enum class AtMoneyGoal { Continue, Chain, Leave };

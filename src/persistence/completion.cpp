@@ -1,8 +1,12 @@
+// The player's completions: their stored forms, a milestone's best run per number of days and
+// highest total, resets, merging, and the completions of a map entry.
+
 #include "persistence/completion.h"
 
 #include <algorithm>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
+#include "persistence/record_fields.h"
 
 namespace qm {
 
@@ -15,45 +19,12 @@ MapID ToMapID(const std::optional<std::string>& id, int32_t milestone) {
 
 // ---- Stored form of the day history inside a completion ----
 
-ShopModel ToShopModel(const MCShp& stored) {
-  return ShopModel(stored.id, static_cast<ShopTypeEnum>(stored.t), stored.up);
-}
-
-InfluencerModel ToInfluencerModel(const MCInf& stored) {
-  return InfluencerModel(stored.id, static_cast<InfluencerTypeEnum>(stored.t));
-}
-
-MapDay ToMapDay(const MCDay& stored) {
-  std::vector<ShopModel> shops;
-  shops.reserve(stored.shps.size());
-  for (const MCShp& s : stored.shps) shops.push_back(ToShopModel(s));
-  std::vector<InfluencerModel> influencers;
-  if (stored.infs) {
-    influencers.reserve(stored.infs->size());
-    for (const MCInf& i : *stored.infs) influencers.push_back(ToInfluencerModel(i));
-  }
-  return std::make_shared<const MapDayModel>(stored.id, stored.mon, stored.tot, stored.dbt, stored.nbF,
-                                             std::move(shops), std::move(influencers));
-}
-
-MCShp ToMCShp(const ShopModel& shop) { return MCShp{shop.ShopID, ToInt(shop.ShopType), shop.UpgradeLevel}; }
-
-MCInf ToMCInf(const InfluencerModel& influencer) {
-  return MCInf{influencer.InfluencerID, ToInt(influencer.InfluencerType)};
-}
-
-MCDay ToMCDay(const MapDayModel& day) {
-  MCDay stored;
-  stored.id = day.DayIndex;
-  stored.mon = day.CurrentMoney;
-  stored.tot = day.CurrentTotalMoney;
-  stored.dbt = day.CurrentTotalDebt;
-  stored.nbF = day.CurrentNbFreeShop;
-  for (const ShopModel& s : day.Shops()) stored.shps.push_back(ToMCShp(s));
-  stored.infs.emplace();
-  for (const InfluencerModel& i : day.Influencers()) stored.infs->push_back(ToMCInf(i));
-  return stored;
-}
+ShopModel ToShopModel(const MCShp& stored) { return record_fields::ToModel(stored); }
+InfluencerModel ToInfluencerModel(const MCInf& stored) { return record_fields::ToModel(stored); }
+MapDay ToMapDay(const MCDay& stored) { return record_fields::ToSharedModel(stored); }
+MCShp ToMCShp(const ShopModel& shop) { return record_fields::ToStored<MCShp>(shop); }
+MCInf ToMCInf(const InfluencerModel& influencer) { return record_fields::ToStored<MCInf>(influencer); }
+MCDay ToMCDay(const MapDayModel& day) { return record_fields::ToStored<MCDay>(day); }
 
 std::shared_ptr<const BestPerDay> ToBestPerDay(const MCBst& stored) {
   if (stored.days.empty()) return nullptr;
@@ -82,8 +53,7 @@ MapCompletion::MapCompletion(qm::MapID mapID, const std::vector<MapDay>& pastSav
   hasLocallyUncommitedChanges_ = true;
 }
 
-MapCompletion::MapCompletion(const MCV0& stored)
-    : resetVersion_(stored.rzt), mapID_(ToMapID(stored.id, stored.m)) {
+MapCompletion::MapCompletion(const MCV0& stored) : resetVersion_(stored.rzt), mapID_(ToMapID(stored.id, stored.m)) {
   bests_.reserve(stored.bsts.size());
   for (const MCBst& b : stored.bsts) bests_.push_back(ToBestPerDay(b));
   RecalculateMaxTotalMoney();

@@ -1,4 +1,7 @@
 #pragma once
+// The player's best results, kept apart from the map being played: for every milestone ever
+// played, the best run at each number of days and the highest total money ever reached.
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,8 +13,6 @@
 #include "persistence/records.h"
 #include "simulation/day_history.h"
 
-// The player's best results, kept apart from the map being played: for every milestone ever
-// played, the best run at each number of days and the highest total money ever reached.
 namespace qm {
 
 // A MapID from its stored fields (an absent ID string stays absent).

@@ -1,6 +1,9 @@
+// InMemoryUserData: the session and the completions kept in memory, under the same rules as the
+// stored facade.
+
 #include "persistence/in_memory_user_data.h"
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm {
 
@@ -22,7 +25,8 @@ void InMemoryUserData::StartPlayingANewMap(const MapID& mapID) {
 void InMemoryUserData::StartPlayingNextMilestone(const MapID& nextMapID) {
   selectedMap_ = nextMapID;
   hasQuitWhilePlaying_ = true;
-  lastPlayed_ = lastPlayed_ ? std::make_unique<MapModel>(nextMapID, *lastPlayed_) : std::make_unique<MapModel>(nextMapID);
+  lastPlayed_ =
+      lastPlayed_ ? std::make_unique<MapModel>(nextMapID, *lastPlayed_) : std::make_unique<MapModel>(nextMapID);
   ++saveCount;
 }
 

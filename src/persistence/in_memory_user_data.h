@@ -1,4 +1,7 @@
 #pragma once
+// InMemoryUserData, the user data without files, for the tests and benchmarks that play maps
+// without a data directory.
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +22,9 @@ class InMemoryUserData : public IUserData {
     selectedMap_ = std::move(mapID);
   }
 
-  const std::string* GameSession_SelectedMapEntryID() const override { return selectedEntry_ ? &*selectedEntry_ : nullptr; }
+  const std::string* GameSession_SelectedMapEntryID() const override {
+    return selectedEntry_ ? &*selectedEntry_ : nullptr;
+  }
   const MapID* GameSession_SelectedMapID() const override { return selectedMap_ ? &*selectedMap_ : nullptr; }
   const MapModel* GameSession_LastPlayedMap() const override { return lastPlayed_.get(); }
   bool GameSession_HasQuitWhilePlaying() const override { return hasQuitWhilePlaying_; }

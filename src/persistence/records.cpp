@@ -1,15 +1,26 @@
+// The stored records to and from the binary object graph (read as the .NET reader reads it), their
+// JSON text form and their log text, all walked from the field tables of record_fields.h.
+//
+// Contents:
+//   Records to the object graph
+//   The object graph to records
+//   JSON text form
+//   Log text
+//   Entry points                 the binary and JSON forms of any record, its kind and version
+
 #include "persistence/records.h"
 
-#include <algorithm>
+#include <charconv>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <map>
-#include <set>
+#include <system_error>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 #include "persistence/nrbf/nrbf.h"
+#include "persistence/record_fields.h"
+#include "util/json.h"
 
 namespace qm {
 namespace {
@@ -17,37 +28,28 @@ namespace {
 using nrbf::Printable;
 using nrbf::TypeInfo;
 using nrbf::Value;
+using record_fields::ForEachField;
+using record_fields::IsOptional;
+using record_fields::IsVector;
+using record_fields::Table;
 
-// Stored class names.
-constexpr std::string_view kGameData = "SavedGameDataV0";
-constexpr std::string_view kSession = "SavedGameSessionV0";
-constexpr std::string_view kMap = "SavedGameSessionV0+SavedMap";
-constexpr std::string_view kMapDay = "SavedGameSessionV0+SavedMapDay";
-constexpr std::string_view kShop = "SavedGameSessionV0+SavedShop";
-constexpr std::string_view kInf = "SavedGameSessionV0+SavedInf";
-constexpr std::string_view kCompletion = "MCV0";
-constexpr std::string_view kBst = "MCV0+Bst";
-constexpr std::string_view kDay = "MCV0+Day";
-constexpr std::string_view kShp = "MCV0+Shp";
-constexpr std::string_view kMcInf = "MCV0+Inf";
+// The member's type with any optional taken off: an absent string, record or array is a null.
+template <class M>
+using Present = typename IsOptional<M>::Value;
 
-// Converts to any empty vector: an absent array that reads as an empty one.
-struct Empty {
-  template <class T>
-  operator std::vector<T>() const {  // NOLINT(google-explicit-constructor)
-    return {};
-  }
-};
+template <class M>
+constexpr bool kIsArray = IsVector<Present<M>>::value;
+template <class M>
+constexpr bool kIsNested = !kIsArray<M> && IsOptional<M>::value && !std::is_same_v<Present<M>, std::string>;
 
 template <class T>
 constexpr std::string_view KindOf() {
-  if constexpr (std::is_same_v<T, SavedGameDataV0>) return kGameData;
-  if constexpr (std::is_same_v<T, SavedGameSessionV0>) return kSession;
-  if constexpr (std::is_same_v<T, MCV0>) return kCompletion;
+  return Table<T>::kClass;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Records to the object graph.
+// Records to the object graph. Each object is added after the objects it refers to, in member
+// order, and its class metadata on its first object.
 
 class GraphEncoder {
  public:
@@ -56,101 +58,77 @@ class GraphEncoder {
     return std::move(graph_);
   }
 
-  Value Encode(const SavedGameDataV0& r) {
-    return Object(kGameData,
-                  {{"rzt", I32()}, {"intro", Bool()}, {"manualIndex", I32()}, {"askR", Bool()}, {"nbAskR", I32()},
-                   {"idMotM", TypeInfo::String()}, {"mMotM", I32()}, {"notifMotM", Bool()}, {"v", I32()}},
-                  {Value::Int32(r.rzt), Value::Boolean(r.intro), Value::Int32(r.manualIndex), Value::Boolean(r.askR),
-                   Value::Int32(r.nbAskR), String(r.idMotM, "SavedGameDataV0.idMotM"), Value::Int32(r.mMotM),
-                   Value::Boolean(r.notifMotM), Value::Int32(r.v)});
-  }
-
-  Value Encode(const SavedGameSessionV0& r) {
-    const Value lastMap = r.lastMap ? Encode(*r.lastMap) : Value::Null();
-    return Object(kSession, {{"p", Bool()}, {"lastMap", Cls(kMap)}, {"v", I32()}},
-                  {Value::Boolean(r.p), lastMap, Value::Int32(r.v)});
-  }
-
-  Value Encode(const SavedMap& r) {
-    return Object(kMap, {{"id", TypeInfo::String()}, {"m", I32()}, {"days", ArrayOf(kMapDay)}},
-                  {String(r.id, "SavedGameSessionV0+SavedMap.id"), Value::Int32(r.m), Array(kMapDay, r.days)});
-  }
-
-  Value Encode(const SavedMapDay& r) {
-    return Object(kMapDay,
-                  {{"index", I32()}, {"money", I64()}, {"total", I64()}, {"debt", I64()}, {"nbFree", I32()},
-                   {"shops", ArrayOf(kShop)}, {"infs", ArrayOf(kInf)}},
-                  {Value::Int32(r.index), Value::Int64(r.money), Value::Int64(r.total), Value::Int64(r.debt),
-                   Value::Int32(r.nbFree), Array(kShop, r.shops), r.infs ? Array(kInf, *r.infs) : Value::Null()});
-  }
-
-  Value Encode(const SavedShop& r) {
-    return Object(kShop, {{"id", I32()}, {"t", I32()}, {"up", I32()}},
-                  {Value::Int32(r.id), Value::Int32(r.t), Value::Int32(r.up)});
-  }
-
-  Value Encode(const SavedInf& r) {
-    return Object(kInf, {{"id", I32()}, {"t", I32()}}, {Value::Int32(r.id), Value::Int32(r.t)});
-  }
-
-  Value Encode(const MCV0& r) {
-    return Object(kCompletion,
-                  {{"rzt", I32()}, {"id", TypeInfo::String()}, {"m", I32()}, {"bsts", ArrayOf(kBst)}, {"v", I32()}},
-                  {Value::Int32(r.rzt), String(r.id, "MCV0.id"), Value::Int32(r.m), Array(kBst, r.bsts),
-                   Value::Int32(r.v)});
-  }
-
-  Value Encode(const MCBst& r) { return Object(kBst, {{"days", ArrayOf(kDay)}}, {Array(kDay, r.days)}); }
-
-  Value Encode(const MCDay& r) {
-    return Object(kDay,
-                  {{"id", I32()}, {"mon", I64()}, {"tot", I64()}, {"dbt", I64()}, {"nbF", I32()},
-                   {"shps", ArrayOf(kShp)}, {"infs", ArrayOf(kMcInf)}},
-                  {Value::Int32(r.id), Value::Int64(r.mon), Value::Int64(r.tot), Value::Int64(r.dbt),
-                   Value::Int32(r.nbF), Array(kShp, r.shps), r.infs ? Array(kMcInf, *r.infs) : Value::Null()});
-  }
-
-  Value Encode(const MCShp& r) {
-    return Object(kShp, {{"id", I32()}, {"t", I32()}, {"up", I32()}},
-                  {Value::Int32(r.id), Value::Int32(r.t), Value::Int32(r.up)});
-  }
-
-  Value Encode(const MCInf& r) {
-    return Object(kMcInf, {{"id", I32()}, {"t", I32()}}, {Value::Int32(r.id), Value::Int32(r.t)});
-  }
-
- private:
-  static TypeInfo I32() { return TypeInfo::Primitive(nrbf::PrimitiveType::Int32); }
-  static TypeInfo I64() { return TypeInfo::Primitive(nrbf::PrimitiveType::Int64); }
-  static TypeInfo Bool() { return TypeInfo::Primitive(nrbf::PrimitiveType::Boolean); }
-  static TypeInfo Cls(std::string_view name) { return TypeInfo::Class(std::string(name), std::string(kRecordLibraryName)); }
-  static TypeInfo ArrayOf(std::string_view element) { return Cls(std::string(element) + "[]"); }
-
-  Value Object(std::string_view name, std::initializer_list<std::pair<const char*, TypeInfo>> members,
-               std::vector<Value> values) {
-    auto it = infos_.find(name);
+  template <class R>
+  Value Encode(const R& r) {
+    std::vector<Value> values;
+    ForEachField<R>([&](const auto& f) { values.push_back(Member(Table<R>::kClass, f.name, r.*f.member)); });
+    auto it = infos_.find(Table<R>::kClass);
     if (it == infos_.end()) {
       nrbf::ClassInfo info;
-      info.name = std::string(name);
+      info.name = std::string(Table<R>::kClass);
       info.library = std::string(kRecordLibraryName);
-      for (const auto& [member, type] : members) info.members.push_back({member, type});
-      it = infos_.emplace(name, graph_.addClassInfo(std::move(info))).first;
+      ForEachField<R>([&](const auto& f) {
+        info.members.push_back({std::string(f.name), TypeOf<typename std::remove_cvref_t<decltype(f)>::Type>()});
+      });
+      it = infos_.emplace(Table<R>::kClass, graph_.addClassInfo(std::move(info))).first;
     }
     return Value::Ref(graph_.addClass(it->second, std::move(values)));
   }
 
-  Value String(const std::optional<std::string>& s, std::string_view field) {
-    if (!s) return Value::Null();
-    if (!nrbf::IsValidUtf8(*s)) throw RecordError(std::string(field) + " is not valid UTF-8 text");
-    return Value::Ref(graph_.addString(*s));
+ private:
+  static TypeInfo Cls(std::string_view name) {
+    return TypeInfo::Class(std::string(name), std::string(kRecordLibraryName));
+  }
+
+  // Records as class members, arrays as single-dimension arrays of the element class.
+  template <class M>
+  static TypeInfo TypeOf() {
+    using P = Present<M>;
+    if constexpr (std::is_same_v<M, int32_t>) {
+      return TypeInfo::Primitive(nrbf::PrimitiveType::Int32);
+    } else if constexpr (std::is_same_v<M, int64_t>) {
+      return TypeInfo::Primitive(nrbf::PrimitiveType::Int64);
+    } else if constexpr (std::is_same_v<M, bool>) {
+      return TypeInfo::Primitive(nrbf::PrimitiveType::Boolean);
+    } else if constexpr (std::is_same_v<P, std::string>) {
+      return TypeInfo::String();
+    } else if constexpr (kIsNested<M>) {
+      return Cls(Table<P>::kClass);
+    } else {
+      static_assert(kIsArray<M>);
+      return Cls(std::string(Table<typename P::value_type>::kClass) + "[]");
+    }
+  }
+
+  template <class M>
+  Value Member(std::string_view owner, std::string_view field, const M& v) {
+    if constexpr (std::is_same_v<M, int32_t>) {
+      return Value::Int32(v);
+    } else if constexpr (std::is_same_v<M, int64_t>) {
+      return Value::Int64(v);
+    } else if constexpr (std::is_same_v<M, bool>) {
+      return Value::Boolean(v);
+    } else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+      if (!v) return Value::Null();
+      if (!nrbf::IsValidUtf8(*v)) {
+        throw RecordError(std::string(owner) + "." + std::string(field) + " is not valid UTF-8 text");
+      }
+      return Value::Ref(graph_.addString(*v));
+    } else if constexpr (kIsNested<M>) {
+      return v ? Encode(*v) : Value::Null();
+    } else if constexpr (IsOptional<M>::value) {
+      return v ? Array(*v) : Value::Null();
+    } else {
+      return Array(v);
+    }
   }
 
   template <class T>
-  Value Array(std::string_view element, const std::vector<T>& items) {
+  Value Array(const std::vector<T>& items) {
     std::vector<Value> elements;
     elements.reserve(items.size());
     for (const T& item : items) elements.push_back(Encode(item));
-    return Value::Ref(graph_.addArray(Cls(element), std::move(elements)));
+    return Value::Ref(graph_.addArray(Cls(Table<T>::kClass), std::move(elements)));
   }
 
   nrbf::Graph graph_;
@@ -184,77 +162,49 @@ class GraphDecoder {
     return {c, &g_.infoOf(*c), &g_.objects[g_.root]};
   }
 
-  SavedGameDataV0 GameData(const Obj& o) {
-    SavedGameDataV0 r;
-    r.rzt = Int32(o, "rzt");
-    r.intro = Bool(o, "intro");
-    r.manualIndex = Int32(o, "manualIndex");
-    r.askR = Bool(o, "askR");
-    r.nbAskR = Int32(o, "nbAskR");
-    r.idMotM = String(o, "idMotM");
-    r.mMotM = Int32(o, "mMotM");
-    r.notifMotM = Bool(o, "notifMotM");
-    r.v = Int32(o, "v");
-    return r;
-  }
-
-  SavedGameSessionV0 Session(const Obj& o) {
-    SavedGameSessionV0 r;
-    r.p = Bool(o, "p");
-    if (const Value* v = Find(o, "lastMap"); v != nullptr && !v->isNull()) r.lastMap = Map(ClassAt(*v, kMap, o, "lastMap"));
-    r.v = Int32(o, "v");
-    return r;
-  }
-
-  SavedMap Map(const Obj& o) {
-    SavedMap r;
-    r.id = String(o, "id");
-    r.m = Int32(o, "m");
-    r.days = Array<SavedMapDay>(o, "days", kMapDay, false, [&](const Obj& e) { return MapDay(e); }).value_or(Empty{});
-    return r;
-  }
-
-  SavedMapDay MapDay(const Obj& o) {
-    SavedMapDay r;
-    r.index = Int32(o, "index");
-    r.money = Int64(o, "money");
-    r.total = Int64(o, "total");
-    r.debt = Int64(o, "debt");
-    r.nbFree = Int32(o, "nbFree");
-    r.shops = Array<SavedShop>(o, "shops", kShop, false, [&](const Obj& e) {
-                return SavedShop{Int32(e, "id"), Int32(e, "t"), Int32(e, "up")};
-              }).value_or(Empty{});
-    r.infs = Array<SavedInf>(o, "infs", kInf, false, [&](const Obj& e) { return SavedInf{Int32(e, "id"), Int32(e, "t")}; });
-    return r;
-  }
-
-  MCV0 Completion(const Obj& o) {
-    MCV0 r;
-    r.rzt = Int32(o, "rzt");
-    r.id = String(o, "id");
-    r.m = Int32(o, "m");
-    r.bsts = Array<MCBst>(o, "bsts", kBst, true, [&](const Obj& e) {
-               return MCBst{Array<MCDay>(e, "days", kDay, false, [&](const Obj& d) { return Day(d); }).value_or(Empty{})};
-             }).value_or(Empty{});
-    r.v = Int32(o, "v");
-    return r;
-  }
-
-  MCDay Day(const Obj& o) {
-    MCDay r;
-    r.id = Int32(o, "id");
-    r.mon = Int64(o, "mon");
-    r.tot = Int64(o, "tot");
-    r.dbt = Int64(o, "dbt");
-    r.nbF = Int32(o, "nbF");
-    r.shps = Array<MCShp>(o, "shps", kShp, false, [&](const Obj& e) {
-               return MCShp{Int32(e, "id"), Int32(e, "t"), Int32(e, "up")};
-             }).value_or(Empty{});
-    r.infs = Array<MCInf>(o, "infs", kMcInf, false, [&](const Obj& e) { return MCInf{Int32(e, "id"), Int32(e, "t")}; });
+  // The members in their stored order, each read (and checked) in turn.
+  template <class R>
+  R Decode(const Obj& o) {
+    R r;
+    ForEachField<R>(
+        [&](const auto& f) { r.*f.member = Member<typename std::remove_cvref_t<decltype(f)>::Type>(o, f); });
     return r;
   }
 
  private:
+  template <class M, class F>
+  M Member(const Obj& o, const F& f) {
+    using P = Present<M>;
+    if constexpr (std::is_same_v<M, int32_t>) {
+      const Value* v = Primitive(o, f.name, nrbf::PrimitiveType::Int32);
+      return v != nullptr ? v->asInt32() : 0;
+    } else if constexpr (std::is_same_v<M, int64_t>) {
+      const Value* v = Primitive(o, f.name, nrbf::PrimitiveType::Int64);
+      return v != nullptr ? v->asInt64() : 0;
+    } else if constexpr (std::is_same_v<M, bool>) {
+      const Value* v = Primitive(o, f.name, nrbf::PrimitiveType::Boolean);
+      return v != nullptr && v->asBoolean();
+    } else if constexpr (std::is_same_v<P, std::string>) {
+      const Value* v = Find(o, f.name);
+      if (v == nullptr || v->isNull()) return std::nullopt;
+      const nrbf::StringObject* s = g_.stringAt(*v);
+      if (s == nullptr) Fail(o, f.name, "expected a string, found " + Describe(*v));
+      return s->value;
+    } else if constexpr (kIsNested<M>) {
+      const Value* v = Find(o, f.name);
+      if (v == nullptr || v->isNull()) return std::nullopt;
+      return Decode<P>(ClassAt(*v, Table<P>::kClass, o, f.name));
+    } else {
+      static_assert(kIsArray<M>);
+      std::optional<P> items = Array<typename P::value_type>(o, f.name, f.nullElementsAreEmpty);
+      if constexpr (IsOptional<M>::value) {
+        return items;
+      } else {
+        return std::move(items).value_or(P{});  // an absent array reads as an empty one
+      }
+    }
+  }
+
   [[noreturn]] static void Fail(const Obj& o, std::string_view member, const std::string& what) {
     throw RecordError(Printable(o.info->name) + "." + Printable(member) + ": " + what + " (object id " +
                       std::to_string(o.o->id) + " at byte " + std::to_string(o.o->offset) + ")");
@@ -311,34 +261,16 @@ class GraphDecoder {
 
   const Value* Primitive(const Obj& o, std::string_view member, nrbf::PrimitiveType type) const {
     const Value* v = Find(o, member);
-    if (v != nullptr && !v->is(type)) Fail(o, member, "expected " + std::string(nrbf::Name(type)) + ", found " + Describe(*v));
+    if (v != nullptr && !v->is(type))
+      Fail(o, member, "expected " + std::string(nrbf::Name(type)) + ", found " + Describe(*v));
     return v;
-  }
-  int32_t Int32(const Obj& o, std::string_view m) const {
-    const Value* v = Primitive(o, m, nrbf::PrimitiveType::Int32);
-    return v != nullptr ? v->asInt32() : 0;
-  }
-  int64_t Int64(const Obj& o, std::string_view m) const {
-    const Value* v = Primitive(o, m, nrbf::PrimitiveType::Int64);
-    return v != nullptr ? v->asInt64() : 0;
-  }
-  bool Bool(const Obj& o, std::string_view m) const {
-    const Value* v = Primitive(o, m, nrbf::PrimitiveType::Boolean);
-    return v != nullptr && v->asBoolean();
-  }
-  std::optional<std::string> String(const Obj& o, std::string_view m) const {
-    const Value* v = Find(o, m);
-    if (v == nullptr || v->isNull()) return std::nullopt;
-    const nrbf::StringObject* s = g_.stringAt(*v);
-    if (s == nullptr) Fail(o, m, "expected a string, found " + Describe(*v));
-    return s->value;
   }
 
   // An absent or null array reads as nullopt. Null elements are default records where
   // `nullIsEmpty`, an error elsewhere.
-  template <class T, class F>
-  std::optional<std::vector<T>> Array(const Obj& o, std::string_view m, std::string_view element, bool nullIsEmpty,
-                                      F decode) {
+  template <class T>
+  std::optional<std::vector<T>> Array(const Obj& o, std::string_view m, bool nullIsEmpty) {
+    constexpr std::string_view element = Table<T>::kClass;
     const Value* v = Find(o, m);
     if (v == nullptr || v->isNull()) return std::nullopt;
     const nrbf::ArrayObject* a = g_.arrayAt(*v);
@@ -347,8 +279,9 @@ class GraphDecoder {
       Fail(o, m, "expected an array of " + std::string(element) + ", found " + Describe(*v));
     }
     if (a->elements.size() > budget_) {
-      Fail(o, m, "shared references make the record larger than its stream may hold (" +
-                     std::to_string(nrbf::kMaxElementsPerByte) + " elements per byte)");
+      Fail(o, m,
+           "shared references make the record larger than its stream may hold (" +
+               std::to_string(nrbf::kMaxElementsPerByte) + " elements per byte)");
     }
     budget_ -= a->elements.size();
     std::vector<T> out;
@@ -360,7 +293,7 @@ class GraphDecoder {
         out.emplace_back();
         continue;
       }
-      out.push_back(decode(ClassAt(e, element, o, std::string(m) + "[" + std::to_string(i) + "]")));
+      out.push_back(Decode<T>(ClassAt(e, element, o, std::string(m) + "[" + std::to_string(i) + "]")));
     }
     return out;
   }
@@ -372,13 +305,6 @@ class GraphDecoder {
   mutable std::vector<std::optional<std::unordered_map<std::string_view, size_t>>> memberIndex_;  // per class info
 };
 
-template <class T>
-T DecodeAs(GraphDecoder& d, const GraphDecoder::Obj& root) {
-  if constexpr (std::is_same_v<T, SavedGameDataV0>) return d.GameData(root);
-  if constexpr (std::is_same_v<T, SavedGameSessionV0>) return d.Session(root);
-  if constexpr (std::is_same_v<T, MCV0>) return d.Completion(root);
-}
-
 nrbf::Graph ReadGraph(std::span<const uint8_t> bytes) {
   try {
     nrbf::Graph g = nrbf::Read(bytes);
@@ -389,310 +315,312 @@ nrbf::Graph ReadGraph(std::span<const uint8_t> bytes) {
   }
 }
 
-bool IsKind(std::string_view name) { return name == kGameData || name == kSession || name == kCompletion; }
-
 [[noreturn]] void NotARecord(const GraphDecoder& d) {
   const std::optional<std::string> cls = d.RootClass();
   throw RecordError("the root object is " + (cls ? "of class " + Printable(*cls) : d.DescribeRoot()) +
                     ", not a SavedGameDataV0, SavedGameSessionV0 or MCV0 record");
 }
 
-// ---------------------------------------------------------------------------------------------
-// JSON text form.
-
-using Json = nlohmann::ordered_json;  // written: keys in field order
-using In = nlohmann::json;           // read
-
-Json JText(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
-
-template <class T, class F>
-Json JArray(const std::vector<T>& items, F f) {
-  Json a = Json::array();
-  for (const T& item : items) a.push_back(f(item));
-  return a;
-}
-
-Json ToJsonValue(const SavedGameDataV0& r) {
-  return Json{{"rzt", r.rzt},        {"intro", r.intro},   {"manualIndex", r.manualIndex},
-              {"askR", r.askR},      {"nbAskR", r.nbAskR}, {"idMotM", JText(r.idMotM)},
-              {"mMotM", r.mMotM},    {"notifMotM", r.notifMotM}, {"v", r.v}};
-}
-
-Json ToJsonValue(const SavedGameSessionV0& r) {
-  Json lastMap = nullptr;
-  if (r.lastMap) {
-    const SavedMap& m = *r.lastMap;
-    lastMap = Json{{"id", JText(m.id)}, {"m", m.m}, {"days", JArray(m.days, [](const SavedMapDay& d) {
-                     Json infs = nullptr;
-                     if (d.infs) infs = JArray(*d.infs, [](const SavedInf& i) { return Json{{"id", i.id}, {"t", i.t}}; });
-                     return Json{{"index", d.index}, {"money", d.money}, {"total", d.total}, {"debt", d.debt},
-                                 {"nbFree", d.nbFree},
-                                 {"shops", JArray(d.shops, [](const SavedShop& s) {
-                                    return Json{{"id", s.id}, {"t", s.t}, {"up", s.up}};
-                                  })},
-                                 {"infs", infs}};
-                   })}};
+// The kind of StoredRecord whose class name is `kind`: f(T{}) for it, false when none is.
+template <class F, size_t I = 0>
+bool WithKind(std::string_view kind, F&& f) {
+  if constexpr (I == std::variant_size_v<StoredRecord>) {
+    return false;
+  } else {
+    using T = std::variant_alternative_t<I, StoredRecord>;
+    if (kind == KindOf<T>()) {
+      f(std::type_identity<T>{});
+      return true;
+    }
+    return WithKind<F, I + 1>(kind, std::forward<F>(f));
   }
-  return Json{{"p", r.p}, {"lastMap", lastMap}, {"v", r.v}};
 }
 
-Json ToJsonValue(const MCV0& r) {
-  return Json{{"rzt", r.rzt},
-              {"id", JText(r.id)},
-              {"m", r.m},
-              {"bsts", JArray(r.bsts,
-                              [](const MCBst& b) {
-                                return Json{{"days", JArray(b.days, [](const MCDay& d) {
-                                               Json infs = nullptr;
-                                               if (d.infs) {
-                                                 infs = JArray(*d.infs,
-                                                               [](const MCInf& i) { return Json{{"id", i.id}, {"t", i.t}}; });
-                                               }
-                                               return Json{{"id", d.id}, {"mon", d.mon}, {"tot", d.tot}, {"dbt", d.dbt},
-                                                           {"nbF", d.nbF},
-                                                           {"shps", JArray(d.shps, [](const MCShp& s) {
-                                                              return Json{{"id", s.id}, {"t", s.t}, {"up", s.up}};
-                                                            })},
-                                                           {"infs", infs}};
-                                             })}};
-                              })},
-              {"v", r.v}};
+// ---------------------------------------------------------------------------------------------
+// JSON text form. Written with two-space indents, one member or element a line, "key": value,
+// and in strings only '"', '\\' and the control characters escaped (with JSON's short forms where
+// there is one): other UTF-8 text goes through as it is. Files already stored and the tools'
+// output hold exactly this text. Read with the data files' reader (util/json.h), which hands
+// over the text of numbers, so that every 64-bit value reads back exactly.
+
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string_view kind) : kind_(kind) {}
+
+  std::string Finish() && { return std::move(out_); }
+
+  template <class M>
+  void Write(const M& v, int level) {
+    if constexpr (IsOptional<M>::value) {
+      if (v) {
+        Write(*v, level);
+      } else {
+        out_ += "null";
+      }
+    } else if constexpr (IsVector<M>::value) {
+      out_ += '[';
+      for (const auto& item : v) {
+        Next(level + 1);
+        Write(item, level + 1);
+      }
+      Close(level, v.empty(), ']');
+    } else if constexpr (requires { Table<M>::kClass; }) {
+      out_ += '{';
+      bool empty = true;
+      ForEachField<M>([&](const auto& f) {
+        Next(level + 1);
+        String(f.name);
+        out_ += ": ";
+        Write(v.*f.member, level + 1);
+        empty = false;
+      });
+      Close(level, empty, '}');
+    } else if constexpr (std::is_same_v<M, bool>) {
+      out_ += v ? "true" : "false";
+    } else if constexpr (std::is_same_v<M, std::string>) {
+      String(v);
+    } else {
+      static_assert(std::is_same_v<M, int32_t> || std::is_same_v<M, int64_t>);
+      out_ += std::to_string(v);
+    }
+  }
+
+ private:
+  // Before a member or element: the comma after the one before it (unless it opens the
+  // object or array) and the new line.
+  void Next(int level) {
+    if (out_.back() != '[' && out_.back() != '{') out_ += ',';
+    out_ += '\n';
+    out_.append(2 * static_cast<size_t>(level), ' ');
+  }
+
+  // An empty object or array closes on its own line: {} and [].
+  void Close(int level, bool empty, char bracket) {
+    if (!empty) {
+      out_ += '\n';
+      out_.append(2 * static_cast<size_t>(level), ' ');
+    }
+    out_ += bracket;
+  }
+
+  void String(std::string_view text) {
+    if (!nrbf::IsValidUtf8(text)) throw RecordError(std::string(kind_) + ": a string is not valid UTF-8 text");
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (c < 0x20U) {
+            out_ += "\\u00";
+            out_ += kHex[c >> 4U];
+            out_ += kHex[c & 0xFU];
+          } else {
+            out_ += ch;
+          }
+      }
+    }
+    out_ += '"';
+  }
+
+  std::string_view kind_;
+  std::string out_;
+};
+
+// The deepest record nests 7 levels. A value inside more arrays and objects than this is refused.
+constexpr int kMaxJsonDepth = 16;
+
+[[noreturn]] void TooDeep() {
+  throw RecordError("the JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
 }
 
-constexpr int kMaxJsonDepth = 16;  // the deepest record nests 7 levels
+// The reader stops at the first array or object inside kMaxJsonDepth others, where the text turns
+// too deep; this finds the other values there, an array or object at that depth being allowed
+// only when it is empty. `depth`: the arrays and objects around v.
+void CheckDepth(const json::Value& v, int depth) {
+  if (depth > kMaxJsonDepth) TooDeep();
+  if (v.isArray()) {
+    for (const json::Value& item : v.items()) CheckDepth(item, depth + 1);
+  } else if (v.isObject()) {
+    for (const auto& member : v.members()) CheckDepth(member.second, depth + 1);
+  }
+}
+
+json::Value ParseJson(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // put before UTF-8 text by some editors
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  json::Value root;
+  try {
+    root = json::Parse(text, kMaxJsonDepth + 1);
+  } catch (const json::ParseError& e) {
+    switch (e.reason) {
+      case json::ParseError::Reason::DuplicateKey:
+        throw RecordError("the JSON key \"" + Printable(e.key) + "\" appears twice in one object");
+      case json::ParseError::Reason::TooDeep: TooDeep();
+      case json::ParseError::Reason::Syntax: break;
+    }
+    throw RecordError(std::string("not JSON text: ") + e.what());
+  }
+  CheckDepth(root, 0);
+  return root;
+}
 
 class JsonDecoder {
  public:
-  SavedGameDataV0 GameData(const In& j, const std::string& p) {
-    Keys(j, p, {"rzt", "intro", "manualIndex", "askR", "nbAskR", "idMotM", "mMotM", "notifMotM", "v"});
-    SavedGameDataV0 r;
-    r.rzt = Int32(j, p, "rzt");
-    r.intro = Bool(j, p, "intro");
-    r.manualIndex = Int32(j, p, "manualIndex");
-    r.askR = Bool(j, p, "askR");
-    r.nbAskR = Int32(j, p, "nbAskR");
-    r.idMotM = Text(j, p, "idMotM");
-    r.mMotM = Int32(j, p, "mMotM");
-    r.notifMotM = Bool(j, p, "notifMotM");
-    r.v = Int32(j, p, "v");
-    return r;
-  }
-
-  SavedGameSessionV0 Session(const In& j, const std::string& p) {
-    Keys(j, p, {"p", "lastMap", "v"});
-    SavedGameSessionV0 r;
-    r.p = Bool(j, p, "p");
-    if (const In* m = Get(j, "lastMap"); m != nullptr && !m->is_null()) {
-      const std::string mp = p + ".lastMap";
-      Keys(*m, mp, {"id", "m", "days"});
-      SavedMap map;
-      map.id = Text(*m, mp, "id");
-      map.m = Int32(*m, mp, "m");
-      map.days = Array<SavedMapDay>(*m, mp, "days", false, [&](const In& d, const std::string& dp) {
-                   Keys(d, dp, {"index", "money", "total", "debt", "nbFree", "shops", "infs"});
-                   SavedMapDay day;
-                   day.index = Int32(d, dp, "index");
-                   day.money = Int64(d, dp, "money");
-                   day.total = Int64(d, dp, "total");
-                   day.debt = Int64(d, dp, "debt");
-                   day.nbFree = Int32(d, dp, "nbFree");
-                   day.shops = Array<SavedShop>(d, dp, "shops", false, [&](const In& s, const std::string& sp) {
-                                 Keys(s, sp, {"id", "t", "up"});
-                                 return SavedShop{Int32(s, sp, "id"), Int32(s, sp, "t"), Int32(s, sp, "up")};
-                               }).value_or(Empty{});
-                   day.infs = Array<SavedInf>(d, dp, "infs", false, [&](const In& i, const std::string& ip) {
-                     Keys(i, ip, {"id", "t"});
-                     return SavedInf{Int32(i, ip, "id"), Int32(i, ip, "t")};
-                   });
-                   return day;
-                 }).value_or(Empty{});
-      r.lastMap = std::move(map);
+  // Only the record's own keys; each one read (and checked) in member order. Of several unknown
+  // keys the first in byte order is named, whatever order they were written in.
+  template <class R>
+  static R Decode(const json::Value& j, const std::string& p) {
+    if (!j.isObject()) Fail(p, "expected an object, found " + TypeName(j));
+    const std::string* unknown = nullptr;
+    for (const auto& member : j.members()) {
+      bool known = false;
+      ForEachField<R>([&](const auto& f) { known = known || f.name == member.first; });
+      if (!known && (unknown == nullptr || member.first < *unknown)) unknown = &member.first;
     }
-    r.v = Int32(j, p, "v");
-    return r;
-  }
-
-  MCV0 Completion(const In& j, const std::string& p) {
-    Keys(j, p, {"rzt", "id", "m", "bsts", "v"});
-    MCV0 r;
-    r.rzt = Int32(j, p, "rzt");
-    r.id = Text(j, p, "id");
-    r.m = Int32(j, p, "m");
-    r.bsts = Array<MCBst>(j, p, "bsts", true, [&](const In& b, const std::string& bp) {
-               Keys(b, bp, {"days"});
-               MCBst best;
-               best.days = Array<MCDay>(b, bp, "days", false, [&](const In& d, const std::string& dp) {
-                             Keys(d, dp, {"id", "mon", "tot", "dbt", "nbF", "shps", "infs"});
-                             MCDay day;
-                             day.id = Int32(d, dp, "id");
-                             day.mon = Int64(d, dp, "mon");
-                             day.tot = Int64(d, dp, "tot");
-                             day.dbt = Int64(d, dp, "dbt");
-                             day.nbF = Int32(d, dp, "nbF");
-                             day.shps = Array<MCShp>(d, dp, "shps", false, [&](const In& s, const std::string& sp) {
-                                          Keys(s, sp, {"id", "t", "up"});
-                                          return MCShp{Int32(s, sp, "id"), Int32(s, sp, "t"), Int32(s, sp, "up")};
-                                        }).value_or(Empty{});
-                             day.infs = Array<MCInf>(d, dp, "infs", false, [&](const In& i, const std::string& ip) {
-                               Keys(i, ip, {"id", "t"});
-                               return MCInf{Int32(i, ip, "id"), Int32(i, ip, "t")};
-                             });
-                             return day;
-                           }).value_or(Empty{});
-               return best;
-             }).value_or(Empty{});
-    r.v = Int32(j, p, "v");
+    if (unknown != nullptr) Fail(p, "unknown key \"" + Printable(*unknown) + "\"");
+    R r;
+    ForEachField<R>([&](const auto& f) {
+      using M = typename std::remove_cvref_t<decltype(f)>::Type;
+      if (const json::Value* v = j.find(f.name)) {
+        r.*f.member = Member<M>(*v, p + "." + std::string(f.name), f.nullElementsAreEmpty);
+      }
+    });
     return r;
   }
 
  private:
-  [[noreturn]] static void Fail(const std::string& path, const std::string& what) { throw RecordError(path + ": " + what); }
-
-  static std::string TypeName(const In& j) {
-    if (j.is_number_float()) return "a number with a fraction or exponent";
-    if (j.is_number()) return "an integer";
-    const std::string_view name = j.type_name();
-    return std::string(name == "object" || name == "array" ? "an " : "a ") + std::string(name);
+  [[noreturn]] static void Fail(const std::string& path, const std::string& what) {
+    throw RecordError(path + ": " + what);
   }
 
-  static void Keys(const In& j, const std::string& path, std::initializer_list<std::string_view> allowed) {
-    if (!j.is_object()) Fail(path, "expected an object, found " + TypeName(j));
-    for (const auto& [key, value] : j.items()) {
-      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) Fail(path, "unknown key \"" + Printable(key) + "\"");
+  static bool IsInteger(const json::Value& j) {
+    return j.isNumber() && j.text().find_first_of(".eE") == std::string::npos;
+  }
+
+  static std::string TypeName(const json::Value& j) {
+    switch (j.kind()) {
+      case json::Kind::Null: return "a null";
+      case json::Kind::Bool: return "a boolean";
+      case json::Kind::Number: return IsInteger(j) ? "an integer" : "a number with a fraction or exponent";
+      case json::Kind::String: return "a string";
+      case json::Kind::Array: return "an array";
+      case json::Kind::Object: return "an object";
     }
+    return "a value";
   }
 
-  static const In* Get(const In& j, const char* key) {
-    const auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-  }
-
-  static int64_t Integer(const In& j, const std::string& path, int64_t min, int64_t max, const char* what) {
-    bool ok = false;
-    int64_t value = 0;
-    if (j.is_number_unsigned()) {
-      const auto u = j.get<uint64_t>();
-      ok = u <= static_cast<uint64_t>(max);
-      value = ok ? static_cast<int64_t>(u) : 0;
-    } else if (j.is_number_integer()) {
-      value = j.get<int64_t>();
-      ok = value >= min && value <= max;
+  // A member that is present; an absent one keeps its default.
+  template <class M>
+  static M Member(const json::Value& v, const std::string& path, bool nullElementsAreEmpty) {
+    using P = Present<M>;
+    if constexpr (std::is_same_v<M, int32_t>) {
+      return static_cast<int32_t>(Integer(v, path, std::numeric_limits<int32_t>::min(),
+                                          std::numeric_limits<int32_t>::max(), "a 32-bit integer"));
+    } else if constexpr (std::is_same_v<M, int64_t>) {
+      return Integer(v, path, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                     "a 64-bit integer");
+    } else if constexpr (std::is_same_v<M, bool>) {
+      if (!v.isBool()) Fail(path, "expected true or false, found " + TypeName(v));
+      return v.boolean();
+    } else if constexpr (std::is_same_v<P, std::string>) {
+      if (v.isNull()) return std::nullopt;
+      if (!v.isString()) Fail(path, "expected a string or null, found " + TypeName(v));
+      return v.text();
+    } else if constexpr (kIsNested<M>) {
+      if (v.isNull()) return std::nullopt;
+      return Decode<P>(v, path);
     } else {
-      Fail(path, std::string("expected ") + what + ", found " + TypeName(j));
-    }
-    if (!ok) Fail(path, std::string("the integer is out of the range of ") + what);
-    return value;
-  }
-
-  static int32_t Int32(const In& j, const std::string& p, const char* key) {
-    const In* v = Get(j, key);
-    if (v == nullptr) return 0;
-    return static_cast<int32_t>(Integer(*v, p + "." + key, std::numeric_limits<int32_t>::min(),
-                                        std::numeric_limits<int32_t>::max(), "a 32-bit integer"));
-  }
-  static int64_t Int64(const In& j, const std::string& p, const char* key) {
-    const In* v = Get(j, key);
-    if (v == nullptr) return 0;
-    return Integer(*v, p + "." + key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                   "a 64-bit integer");
-  }
-  static bool Bool(const In& j, const std::string& p, const char* key) {
-    const In* v = Get(j, key);
-    if (v == nullptr) return false;
-    if (!v->is_boolean()) Fail(p + "." + key, "expected true or false, found " + TypeName(*v));
-    return v->get<bool>();
-  }
-  static std::optional<std::string> Text(const In& j, const std::string& p, const char* key) {
-    const In* v = Get(j, key);
-    if (v == nullptr || v->is_null()) return std::nullopt;
-    if (!v->is_string()) Fail(p + "." + key, "expected a string or null, found " + TypeName(*v));
-    return v->get<std::string>();
-  }
-
-  template <class T, class F>
-  static std::optional<std::vector<T>> Array(const In& j, const std::string& p, const char* key, bool nullIsEmpty, F f) {
-    const In* v = Get(j, key);
-    if (v == nullptr || v->is_null()) return std::nullopt;
-    const std::string path = p + "." + key;
-    if (!v->is_array()) Fail(path, "expected an array or null, found " + TypeName(*v));
-    std::vector<T> out;
-    out.reserve(v->size());
-    for (size_t i = 0; i < v->size(); ++i) {
-      const std::string ep = path + "[" + std::to_string(i) + "]";
-      const In& e = (*v)[i];
-      if (e.is_null()) {
-        if (!nullIsEmpty) Fail(ep, "a null element");
-        out.emplace_back();
-        continue;
+      static_assert(kIsArray<M>);
+      if (v.isNull()) return M{};  // nullopt, or an empty array where one is always present
+      if (!v.isArray()) Fail(path, "expected an array or null, found " + TypeName(v));
+      using T = typename P::value_type;
+      const std::vector<json::Value>& items = v.items();
+      P out;
+      out.reserve(items.size());
+      for (size_t i = 0; i < items.size(); ++i) {
+        const std::string ep = path + "[" + std::to_string(i) + "]";
+        if (items[i].isNull()) {
+          if (!nullElementsAreEmpty) Fail(ep, "a null element");
+          out.emplace_back();
+          continue;
+        }
+        out.push_back(Decode<T>(items[i], ep));
       }
-      out.push_back(f(e, ep));
+      return out;
     }
-    return out;
+  }
+
+  // From the number's own digits, so that no value is rounded on the way.
+  static int64_t Integer(const json::Value& j, const std::string& path, int64_t min, int64_t max, const char* what) {
+    if (!IsInteger(j)) Fail(path, std::string("expected ") + what + ", found " + TypeName(j));
+    const std::string& text = j.text();
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+      Fail(path, std::string("the integer is out of the range of ") + what);
+    }
+    return value;
   }
 };
 
-In ParseJson(std::string_view text) {
-  std::vector<std::set<std::string>> keys;  // per open object
-  const auto callback = [&keys](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    using E = nlohmann::json::parse_event_t;
-    if (depth > kMaxJsonDepth) throw RecordError("the JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    if (event == E::object_start) keys.emplace_back();
-    if (event == E::object_end && !keys.empty()) keys.pop_back();
-    if (event == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) {
-      throw RecordError("the JSON key \"" + Printable(parsed.get<std::string>()) + "\" appears twice in one object");
-    }
-    return true;
-  };
-  try {
-    return In::parse(text.begin(), text.end(), callback);
-  } catch (const nlohmann::json::exception& e) {
-    throw RecordError(std::string("not JSON text: ") + e.what());
-  }
-}
-
-template <class T>
-T DecodeJson(const In& j) {
-  JsonDecoder d;
-  const std::string path(KindOf<T>());
-  if constexpr (std::is_same_v<T, SavedGameDataV0>) return d.GameData(j, path);
-  if constexpr (std::is_same_v<T, SavedGameSessionV0>) return d.Session(j, path);
-  if constexpr (std::is_same_v<T, MCV0>) return d.Completion(j, path);
-}
-
 // ---------------------------------------------------------------------------------------------
-// Log text.
+// Log text: each field's label and value; numbers in decimal, truth values as True or False.
 
-std::string B(bool b) { return b ? "True" : "False"; }
-std::string S(const std::optional<std::string>& s) { return s.value_or(""); }
+template <class R>
+std::string LogText(const R& r);
 
-template <class Shop>
-std::string ShopText(const Shop& s) {
-  return "<b>id=</b>" + std::to_string(s.id) + " <b>t=</b>" + std::to_string(s.t) + " <b>up=</b>" + std::to_string(s.up);
-}
-template <class Inf>
-std::string InfText(const Inf& i) {
-  return "<b>id=</b>" + std::to_string(i.id) + " <b>t=</b>" + std::to_string(i.t);
-}
-template <class Shop, class Inf>
-std::string DayText(int32_t index, int64_t money, int64_t total, int64_t debt, int32_t nbFree,
-                    const std::vector<Shop>& shops, const std::optional<std::vector<Inf>>& infs) {
-  std::string out = index >= 2 ? "\n\t\t" : "";
-  out += "\t<b>index =</b>" + std::to_string(index) + "<b> money =</b>" + std::to_string(money) +
-         "<b> total =</b>" + std::to_string(total) + "<b> debt =</b>" + std::to_string(debt) + "<b> nbFree =</b>" +
-         std::to_string(nbFree) + "\t<b>Shops ={</b>";
-  for (const Shop& s : shops) out += ShopText(s) + "\t";
-  out += "<b>}</b>";
-  if (infs) {
-    out += "\t<b>Infs ={</b>";
-    for (const Inf& i : *infs) out += InfText(i) + "\t";
-    out += "<b>}</b>";
+template <class F, class R>
+void LogField(std::string& out, const F& f, const R& r) {
+  if (!f.log.shown) return;
+  const auto& v = r.*f.member;
+  using M = std::remove_cvref_t<decltype(v)>;
+  if constexpr (kIsArray<M>) {
+    const std::vector<typename Present<M>::value_type>* items;
+    if constexpr (IsOptional<M>::value) {
+      if (!v) return;  // an absent array is left out
+      items = &*v;
+    } else {
+      items = &v;
+    }
+    out += f.log.before;
+    for (const auto& item : *items) (out += LogText(item)) += f.log.between;
+    out += f.log.after;
+  } else {
+    out += f.log.before;
+    if constexpr (std::is_same_v<M, bool>) {
+      out += v ? "True" : "False";
+    } else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+      out += v.value_or("");
+    } else if constexpr (kIsNested<M>) {
+      if (v) out += LogText(*v);
+      out += f.log.after;
+    } else {
+      out += std::to_string(v);
+    }
   }
+}
+
+template <class R>
+std::string LogText(const R& r) {
+  std::string out;
+  if constexpr (requires { Table<R>::LogLead(r); }) out += Table<R>::LogLead(r);
+  if constexpr (record_fields::Versioned<R>) LogField(out, Table<R>::kVersion, r);
+  std::apply([&](const auto&... f) { (LogField(out, f, r), ...); }, Table<R>::kFields);
   return out;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Entry points: the binary and JSON forms of any record, its kind and version.
 
 std::vector<uint8_t> ToBinary(const StoredRecord& record) {
   GraphEncoder encoder;
@@ -703,11 +631,11 @@ std::vector<uint8_t> ToBinary(const StoredRecord& record) {
 StoredRecord FromBinary(std::span<const uint8_t> bytes) {
   const nrbf::Graph g = ReadGraph(bytes);
   GraphDecoder d(g, bytes.size() * nrbf::kMaxElementsPerByte);
-  const std::string kind = d.RootClass().value_or("");
-  if (kind == kGameData) return DecodeAs<SavedGameDataV0>(d, d.Root());
-  if (kind == kSession) return DecodeAs<SavedGameSessionV0>(d, d.Root());
-  if (kind == kCompletion) return DecodeAs<MCV0>(d, d.Root());
-  NotARecord(d);
+  StoredRecord record;
+  const bool known =
+      WithKind(d.RootClass().value_or(""), [&]<class T>(std::type_identity<T>) { record = d.Decode<T>(d.Root()); });
+  if (!known) NotARecord(d);
+  return record;
 }
 
 template <class T>
@@ -715,30 +643,30 @@ T FromBinaryAs(std::span<const uint8_t> bytes) {
   const nrbf::Graph g = ReadGraph(bytes);
   GraphDecoder d(g, bytes.size() * nrbf::kMaxElementsPerByte);
   const std::string kind = d.RootClass().value_or("");
-  if (kind == KindOf<T>()) return DecodeAs<T>(d, d.Root());
-  if (!IsKind(kind)) NotARecord(d);
+  if (kind == KindOf<T>()) return d.Decode<T>(d.Root());
+  if (!WithKind(kind, [](auto) {})) NotARecord(d);
   throw RecordError("expected a " + std::string(KindOf<T>()) + " record, found " + kind);
 }
 
 std::string ToJson(const StoredRecord& record) {
-  const Json j = std::visit([](const auto& r) { return ToJsonValue(r); }, record);
-  try {
-    return j.dump(2);
-  } catch (const nlohmann::json::exception&) {
-    throw RecordError(std::string(KindName(record)) + ": a string is not valid UTF-8 text");
-  }
+  JsonWriter writer(KindName(record));
+  std::visit([&](const auto& r) { writer.Write(r, 0); }, record);
+  return std::move(writer).Finish();
 }
 
 StoredRecord FromJson(std::string_view kind, std::string_view text) {
-  if (kind == kGameData) return FromJsonAs<SavedGameDataV0>(text);
-  if (kind == kSession) return FromJsonAs<SavedGameSessionV0>(text);
-  if (kind == kCompletion) return FromJsonAs<MCV0>(text);
-  throw RecordError("unknown record kind \"" + Printable(kind) + "\" (expected SavedGameDataV0, SavedGameSessionV0 or MCV0)");
+  StoredRecord record;
+  const bool known = WithKind(kind, [&]<class T>(std::type_identity<T>) { record = FromJsonAs<T>(text); });
+  if (!known) {
+    throw RecordError("unknown record kind \"" + Printable(kind) +
+                      "\" (expected SavedGameDataV0, SavedGameSessionV0 or MCV0)");
+  }
+  return record;
 }
 
 template <class T>
 T FromJsonAs(std::string_view text) {
-  return DecodeJson<T>(ParseJson(text));
+  return JsonDecoder::Decode<T>(ParseJson(text), std::string(KindOf<T>()));
 }
 
 std::string_view KindName(const StoredRecord& record) {
@@ -749,35 +677,9 @@ int32_t VersionOf(const StoredRecord& record) {
   return std::visit([](const auto& r) { return r.v; }, record);
 }
 
-std::string ToLogText(const SavedGameDataV0& r) {
-  return "\t<b>v =</b>" + std::to_string(r.v) + "\t<b>reset =</b>" + std::to_string(r.rzt) + "\t<b>intro =</b>" +
-         B(r.intro) + "\t<b>manualIndex =</b>" + std::to_string(r.manualIndex) + "\t<b>shouldAsk =</b>" + B(r.askR) +
-         "\t<b>nbAsk =</b>" + std::to_string(r.nbAskR) + "\t<b>idMotM =</b>" + S(r.idMotM) + "\t<b>mMotM =</b>" +
-         std::to_string(r.mMotM) + "\t<b>notifMotM =</b>" + B(r.notifMotM);
-}
-
-std::string ToLogText(const SavedGameSessionV0& r) {
-  std::string map;
-  if (r.lastMap) {
-    map = "<b>id=</b>" + S(r.lastMap->id) + "<b> m=</b>" + std::to_string(r.lastMap->m) + "\t<b>Days ={</b>";
-    for (const SavedMapDay& d : r.lastMap->days) {
-      map += DayText(d.index, d.money, d.total, d.debt, d.nbFree, d.shops, d.infs) + "\n";
-    }
-    map += "<b>}</b>";
-  }
-  return "\t<b>v =</b>" + std::to_string(r.v) + "\t<b>p =</b>" + B(r.p) + "\t<b>lastMap ={</b>" + map + "<b>}</b>";
-}
-
-std::string ToLogText(const MCV0& r) {
-  std::string out = "<b>v=</b>" + std::to_string(r.v) + "<b>id=</b>" + S(r.id) + "<b> m=</b>" + std::to_string(r.m) +
-                    "\t<b>bests ={</b>";
-  for (const MCBst& b : r.bsts) {
-    out += "\n<b>BestSavedMap ={</b>";
-    for (const MCDay& d : b.days) out += DayText(d.id, d.mon, d.tot, d.dbt, d.nbF, d.shps, d.infs);
-    out += "<b>}</b>\n";
-  }
-  return out + "<b>}</b>";
-}
+std::string ToLogText(const SavedGameDataV0& r) { return LogText(r); }
+std::string ToLogText(const SavedGameSessionV0& r) { return LogText(r); }
+std::string ToLogText(const MCV0& r) { return LogText(r); }
 
 template SavedGameDataV0 FromBinaryAs<SavedGameDataV0>(std::span<const uint8_t>);
 template SavedGameSessionV0 FromBinaryAs<SavedGameSessionV0>(std::span<const uint8_t>);

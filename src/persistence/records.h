@@ -1,4 +1,10 @@
 #pragma once
+// The stored forms of the player's records: flat transfer records with short field names
+// (the names written into the files), each starting with the version `v`. They are written
+// in the binary object-graph format the .NET runtime's binary formatter reads and writes,
+// and can also be written as JSON text. Every field is also listed in the record's table
+// (persistence/record_fields.h), which all these forms are walked from.
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,10 +14,6 @@
 #include <variant>
 #include <vector>
 
-// The stored forms of the player's records: flat transfer records with short field names
-// (the names written into the files), each starting with the version `v`. They are written
-// in the binary object-graph format the .NET runtime's binary formatter reads and writes,
-// and can also be written as JSON text.
 namespace qm {
 
 struct SavedShop {  // stored name "SavedGameSessionV0+SavedShop"

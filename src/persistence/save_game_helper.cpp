@@ -1,3 +1,13 @@
+// SaveGameHelper: the data directory, reading and writing records in files or in the preferences
+// store, as binary or JSON, keeping damaged records aside before they are replaced, and Base64 for
+// the preferences store.
+//
+// Contents:
+//   State, names and places
+//   Reading and writing
+//   Base64
+//   SaveGameHelper
+
 #include "persistence/save_game_helper.h"
 
 #include <fcntl.h>
@@ -11,13 +21,15 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/core/log.h"
-#include "engine/core/preferences.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/preferences.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+
+// ---- State, names and places ----
 
 struct HelperState {
   bool initialized = false;
@@ -88,6 +100,8 @@ Preferences& RequirePreferences() {
   return *State().preferences;
 }
 
+// ---- Reading and writing ----
+
 std::string ReadWholeFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open it: " + std::generic_category().message(errno));
@@ -120,6 +134,15 @@ bool ExistsUnchecked(SaveGameContainer container, std::string_view name) {
   throw std::invalid_argument("container unknown");
 }
 
+// Where an unreadable record is kept before it is replaced: NAME.corrupt, or NAME.corrupt.1,
+// NAME.corrupt.2, ... when earlier copies are kept already. A kept copy is never overwritten.
+std::string KeptCopyName(std::string_view name, const std::function<bool(const std::string&)>& taken) {
+  const std::string first = std::string(name) + ".corrupt";
+  std::string candidate = first;
+  for (uint64_t n = 1; taken(candidate); ++n) candidate = first + "." + std::to_string(n);
+  return candidate;
+}
+
 void SaveToFile(std::string_view name, std::string_view data) {
   auto& state = State();
   const fs::path path = SaveGameHelper::GetSavePath(name);
@@ -130,16 +153,17 @@ void SaveToFile(std::string_view name, std::string_view data) {
   const std::string key = UnreadableKey(SaveGameContainer::File, name);
   if (const auto it = state.unreadable.find(key); it != state.unreadable.end()) {
     if (fs::exists(fs::symlink_status(path, ec))) {
-      fs::path kept = path;
-      kept += ".corrupt";
+      const std::string keptName = KeptCopyName(name, [&path](const std::string& candidate) {
+        std::error_code ignored;
+        return fs::exists(fs::symlink_status(path.parent_path() / candidate, ignored));
+      });
+      const fs::path kept = path.parent_path() / keptName;
       const bool injected = FileWriteFaultAt("keep");
       if (injected || ::rename(path.c_str(), kept.c_str()) != 0) {
         const std::string reason = injected ? "injected failure" : std::generic_category().message(errno);
-        throw std::runtime_error("cannot keep the unreadable " + std::string(name) + " as " + kept.filename().string() +
-                                 ": " + reason);
+        throw std::runtime_error("cannot keep the unreadable " + std::string(name) + " as " + keptName + ": " + reason);
       }
-      DebugHelper::Log("(SaveGameHelper) kept unreadable " + std::string(name) + " as " + std::string(name) + ".corrupt",
-                       true);
+      DebugHelper::Log("(SaveGameHelper) kept unreadable " + std::string(name) + " as " + keptName, true);
     }
     state.unreadable.erase(it);
   }
@@ -154,7 +178,9 @@ void SaveToPreferences(std::string_view name, std::string_view data) {
   const Preferences before = preferences;
   const std::string key = UnreadableKey(SaveGameContainer::PreferencesStore, name);
   const bool keep = state.unreadable.contains(key) && preferences.HasKey(name);
-  const std::string keptKey = std::string(name) + ".corrupt";
+  const std::string keptKey =
+      keep ? KeptCopyName(name, [&preferences](const std::string& candidate) { return preferences.HasKey(candidate); })
+           : std::string();
   if (keep) preferences.Set(keptKey, *preferences.Find(name));
   preferences.SetString(name, data);
   if (!preferences.Flush()) {
@@ -209,6 +235,8 @@ std::optional<R> LoadWith(SaveGameFormat format, SaveGameContainer container, st
 }
 
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// ---- Base64 ----
 
 int Base64Value(char ch) {
   if (ch >= 'A' && ch <= 'Z') return ch - 'A';
@@ -271,6 +299,8 @@ bool SaveGameHelper::IsInitialized() { return State().initialized; }
 
 void SaveGameHelper::SetDataDirectory(std::filesystem::path directory) { State().dataDirectory = std::move(directory); }
 
+// ---- SaveGameHelper ----
+
 const std::filesystem::path& SaveGameHelper::DataDirectory() {
   auto& state = State();
   if (!state.dataDirectory) state.dataDirectory = DefaultDataDirectory();
@@ -304,25 +334,18 @@ bool SaveGameHelper::Save(const StoredRecord* objectToSave, SaveGameFormat forma
   try {
     std::string data;
     switch (format) {
-      case SaveGameFormat::JSON:
-        data = ToJson(*objectToSave);
-        break;
+      case SaveGameFormat::JSON: data = ToJson(*objectToSave); break;
       case SaveGameFormat::Binary: {
         const auto bytes = ToBinary(*objectToSave);
         data = container == SaveGameContainer::PreferencesStore ? EncodeBase64(bytes)
                                                                 : std::string(bytes.begin(), bytes.end());
         break;
       }
-      default:
-        throw std::invalid_argument("format unknown");
+      default: throw std::invalid_argument("format unknown");
     }
     switch (container) {
-      case SaveGameContainer::File:
-        SaveToFile(filenameOrKey, data);
-        return true;
-      case SaveGameContainer::PreferencesStore:
-        SaveToPreferences(filenameOrKey, data);
-        return true;
+      case SaveGameContainer::File: SaveToFile(filenameOrKey, data); return true;
+      case SaveGameContainer::PreferencesStore: SaveToPreferences(filenameOrKey, data); return true;
     }
     throw std::invalid_argument("container unknown");
   } catch (const std::exception& e) {
@@ -357,8 +380,7 @@ std::optional<StoredRecord> SaveGameHelper::LoadAny(SaveGameFormat format, SaveG
 template <class T>
 T SaveGameHelper::Deserialize(SaveGameFormat format, std::string_view data) {
   switch (format) {
-    case SaveGameFormat::JSON:
-      return FromJsonAs<T>(data);
+    case SaveGameFormat::JSON: return FromJsonAs<T>(data);
     case SaveGameFormat::Binary: {
       const auto bytes = DecodeBase64(data);
       if (!bytes) throw RecordError("the stored value is not Base64 text");
@@ -392,8 +414,7 @@ bool SaveGameHelper::Delete(SaveGameContainer container, std::string_view filena
         }
         break;
       }
-      default:
-        throw std::invalid_argument("container unknown");
+      default: throw std::invalid_argument("container unknown");
     }
     State().unreadable.erase(UnreadableKey(container, filenameOrKey));
     return true;
@@ -410,8 +431,7 @@ bool SaveGameHelper::DoesSaveGameExist(SaveGameContainer container, std::string_
 
 template std::optional<SavedGameDataV0> SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat, SaveGameContainer,
                                                                               std::string_view);
-template std::optional<SavedGameSessionV0> SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat,
-                                                                                    SaveGameContainer,
+template std::optional<SavedGameSessionV0> SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat, SaveGameContainer,
                                                                                     std::string_view);
 template std::optional<MCV0> SaveGameHelper::Load<MCV0>(SaveGameFormat, SaveGameContainer, std::string_view);
 template SavedGameDataV0 SaveGameHelper::Deserialize<SavedGameDataV0>(SaveGameFormat, std::string_view);

@@ -1,4 +1,7 @@
 #pragma once
+// SaveGameHelper, the one place where the player's records are written to and read from storage,
+// and the Base64 text of binary records in the preferences store.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,8 +23,9 @@ enum class SaveGameContainer : int32_t { File = 0, PreferencesStore = 1 };
 // The one place where records are written to and read from storage: in a file of the
 // persistent data directory or a string value of the preferences store, as binary or JSON.
 // Saves never destroy the previous good copy (a temporary file is written, flushed and
-// renamed over it); a damaged record reads as absent but is kept beside as NAME.corrupt
-// until it is replaced.
+// renamed over it); a damaged record reads as absent, and the save that replaces it first
+// keeps it beside as NAME.corrupt (NAME.corrupt.1, NAME.corrupt.2, ... when earlier damaged
+// copies are kept already; a kept copy is never overwritten).
 class SaveGameHelper {
  public:
   static void Init();
@@ -53,7 +57,7 @@ class SaveGameHelper {
   // "..", no '/' or '\\', no control characters).
   static bool IsValidName(std::string_view filenameOrKey);
   // For tests: makes a chosen step of writing a file fail (see SetFileWriteFaultForTests in
-  // engine/core/preferences.h for the stages); nullptr removes the fault.
+  // engine/runtime/preferences.h for the stages); nullptr removes the fault.
   static void SetWriteFaultForTests(std::function<bool(std::string_view stage)> fault);
 
   // No cloud store on this platform.

@@ -1,9 +1,26 @@
+// The user data: the game data and the session with their stored forms, and UserDataManager, which
+// loads them at start-up, saves them, follows the day loop, the menus and the completions, and the
+// player's preferences.
+//
+// Contents:
+//   Stored form of the day history inside the session
+//   GameData
+//   GameSession
+//   UserDataManager: life cycle
+//   Saving
+//   Day loop
+//   Menus
+//   Game data
+//   Completion
+//   UserPreferencesManager
+
 #include "persistence/user_data.h"
 
 #include <utility>
 
-#include "engine/core/log.h"
-#include "engine/core/preferences.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/preferences.h"
+#include "persistence/record_fields.h"
 #include "persistence/save_game_helper.h"
 
 namespace qm {
@@ -46,26 +63,9 @@ LoadOutcome<T> LoadRecord(const std::string& name, std::string_view kind, std::s
 
 // ---- Stored form of the day history inside the session ----
 
-ShopModel ToShopModel(const SavedShop& stored) {
-  return ShopModel(stored.id, static_cast<ShopTypeEnum>(stored.t), stored.up);
-}
-
-InfluencerModel ToInfluencerModel(const SavedInf& stored) {
-  return InfluencerModel(stored.id, static_cast<InfluencerTypeEnum>(stored.t));
-}
-
-MapDay ToMapDay(const SavedMapDay& stored) {
-  std::vector<ShopModel> shops;
-  shops.reserve(stored.shops.size());
-  for (const SavedShop& s : stored.shops) shops.push_back(ToShopModel(s));
-  std::vector<InfluencerModel> influencers;
-  if (stored.infs) {
-    influencers.reserve(stored.infs->size());
-    for (const SavedInf& i : *stored.infs) influencers.push_back(ToInfluencerModel(i));
-  }
-  return std::make_shared<const MapDayModel>(stored.index, stored.money, stored.total, stored.debt, stored.nbFree,
-                                             std::move(shops), std::move(influencers));
-}
+ShopModel ToShopModel(const SavedShop& stored) { return record_fields::ToModel(stored); }
+InfluencerModel ToInfluencerModel(const SavedInf& stored) { return record_fields::ToModel(stored); }
+MapDay ToMapDay(const SavedMapDay& stored) { return record_fields::ToSharedModel(stored); }
 
 MapModel ToMapModel(const SavedMap& stored) {
   MapModel map(ToMapID(stored.id, stored.m));
@@ -74,24 +74,9 @@ MapModel ToMapModel(const SavedMap& stored) {
   return map;
 }
 
-SavedShop ToSavedShop(const ShopModel& shop) { return SavedShop{shop.ShopID, ToInt(shop.ShopType), shop.UpgradeLevel}; }
-
-SavedInf ToSavedInf(const InfluencerModel& influencer) {
-  return SavedInf{influencer.InfluencerID, ToInt(influencer.InfluencerType)};
-}
-
-SavedMapDay ToSavedMapDay(const MapDayModel& day) {
-  SavedMapDay stored;
-  stored.index = day.DayIndex;
-  stored.money = day.CurrentMoney;
-  stored.total = day.CurrentTotalMoney;
-  stored.debt = day.CurrentTotalDebt;
-  stored.nbFree = day.CurrentNbFreeShop;
-  for (const ShopModel& s : day.Shops()) stored.shops.push_back(ToSavedShop(s));
-  stored.infs.emplace();
-  for (const InfluencerModel& i : day.Influencers()) stored.infs->push_back(ToSavedInf(i));
-  return stored;
-}
+SavedShop ToSavedShop(const ShopModel& shop) { return record_fields::ToStored<SavedShop>(shop); }
+SavedInf ToSavedInf(const InfluencerModel& influencer) { return record_fields::ToStored<SavedInf>(influencer); }
+SavedMapDay ToSavedMapDay(const MapDayModel& day) { return record_fields::ToStored<SavedMapDay>(day); }
 
 SavedMap ToSavedMap(const MapModel& map) {
   SavedMap stored;
@@ -107,13 +92,9 @@ SavedMap ToSavedMap(const MapModel& map) {
 GameData::GameData(const MapEntryConfigLibrarySO* catalogue) { Reset(0, catalogue); }
 
 GameData::GameData(const SavedGameDataV0& stored)
-    : ResetVersion(stored.rzt),
-      HasSeenIntro(stored.intro),
-      ManualDiscoveredIndex(stored.manualIndex),
-      ShouldAskForReview(stored.askR),
-      NbTimeHasAskedForReview(stored.nbAskR),
-      ShouldNotifyNewMapOfTheMoment(stored.notifMotM),
-      HasLocallyUncommitedChanges(false) {
+    : ResetVersion(stored.rzt), HasSeenIntro(stored.intro), ManualDiscoveredIndex(stored.manualIndex),
+      ShouldAskForReview(stored.askR), NbTimeHasAskedForReview(stored.nbAskR),
+      ShouldNotifyNewMapOfTheMoment(stored.notifMotM), HasLocallyUncommitedChanges(false) {
   if (stored.idMotM && !stored.idMotM->empty()) {
     PreviousMapOfTheMomentID = ToMapID(stored.idMotM, stored.mMotM);
   }
@@ -232,8 +213,26 @@ bool UserDataManager::Fail(std::string fileName, std::string message) {
   return false;
 }
 
+bool UserDataManager::CanSave(const std::string& fileName) const {
+  const char* reason = nullptr;
+  if (!isInitialized_ && !isInitializing_) {
+    reason = "the user data is shut down";
+  } else if (!SaveGameHelper::IsInitialized()) {
+    reason = "the storage is shut down";
+  }
+  if (reason == nullptr) return true;
+  DebugHelper::LogError("(UserDataManager) refused to save " + fileName + ": " + reason);
+  return false;
+}
+
 void UserDataManager::Init() {
   isInitialized_ = false;
+  // Set while the records are read; every way out of Init clears it.
+  isInitializing_ = true;
+  struct Initializing {
+    bool& flag;
+    ~Initializing() { flag = false; }
+  } initializing{isInitializing_};
   initError_.clear();
   initErrorFileName_.clear();
   SetMapOfTheMomentFromCalendar();
@@ -296,6 +295,7 @@ void UserDataManager::Exit() {
 // ---- Saving ----
 
 void UserDataManager::HandleGameSessionChange() {
+  if (!CanSave(GameSessionFileName())) return;
   if (settings_.GameSessionSaveToCloudIfPossible && SaveGameHelper::IsCloudAvailable()) {
     const StoredRecord stored = session_.ToSavedGameSessionV0();
     SaveGameHelper::SaveToCloud(&stored, kFormat, GameSessionFileName());
@@ -304,12 +304,14 @@ void UserDataManager::HandleGameSessionChange() {
 }
 
 void UserDataManager::SaveGameSessionLocally() {
+  if (!CanSave(GameSessionFileName())) return;
   const StoredRecord stored = session_.ToSavedGameSessionV0();
   SaveGameHelper::Save(&stored, kFormat, kContainer, GameSessionFileName());
   DebugHelper::Log("Game Session Saved Locally");
 }
 
 void UserDataManager::HandleGameDataChange() {
+  if (!CanSave(GameDataFileName())) return;
   if (settings_.GameDataSaveToCloudIfPossible && SaveGameHelper::IsCloudAvailable()) {
     SaveGameHelper::LoadFromCloud(kFormat, GameDataFileName());  // merged and saved when it arrives
     return;
@@ -318,6 +320,7 @@ void UserDataManager::HandleGameDataChange() {
 }
 
 void UserDataManager::SaveGameDataLocally() {
+  if (!CanSave(GameDataFileName())) return;
   const StoredRecord stored = data_.ToSavedGameDataV0();
   const bool saved = SaveGameHelper::Save(&stored, kFormat, kContainer, GameDataFileName());
   DebugHelper::Log("Game Data Saved Locally", true);
@@ -325,6 +328,7 @@ void UserDataManager::SaveGameDataLocally() {
 }
 
 void UserDataManager::HandleMapCompletionChange(const std::string& entryID, const MapID& mapID) {
+  if (!CanSave(MapCompletionFileName(mapID))) return;
   if (settings_.MapCompletionSaveToCloudIfPossible && SaveGameHelper::IsCloudAvailable()) {
     SaveGameHelper::LoadMapFromCloud(kFormat, entryID, &mapID, MapCompletionFileName(mapID));
     return;
@@ -336,6 +340,7 @@ void UserDataManager::SaveMapCompletionLocally(const std::string& entryID, const
   MapCompletion* completion = completion_.GetMapCompletion(entryID, mapID);
   if (completion == nullptr) return;
   const std::string name = MapCompletionFileName(mapID);
+  if (!CanSave(name)) return;
   const StoredRecord stored = completion->ToMCV0();
   const bool saved = SaveGameHelper::Save(&stored, kFormat, kContainer, name);
   DebugHelper::Log("Map Completion Saved Locally " + name);
@@ -350,6 +355,8 @@ void UserDataManager::UpdateSavedGame(const std::string& entryID, const MapID& m
     DebugHelper::LogError("UpdateSavedGame ERROR : pastDay is null!");
     return;
   }
+  // Shut-down user data holds an empty session: the day must not reset it, nor be stored.
+  if (!CanSave(GameSessionFileName())) return;
   if (isEndOfGame) {
     session_.HasQuitWhilePlaying = false;  // the last day goes to the completion only
   } else if (session_.LastPlayedMap && session_.LastPlayedMap->MapID() == mapID) {

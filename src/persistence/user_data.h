@@ -1,4 +1,7 @@
 #pragma once
+// The player's persistent state: game-wide flags, the session (the map being played and its
+// day history) and the best results, behind the single facade the rest of the game uses.
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -6,14 +9,12 @@
 #include <vector>
 
 #include "config/catalogue.h"
-#include "config/records.h"
+#include "config/configs.h"
 #include "persistence/completion.h"
 #include "persistence/records.h"
 #include "simulation/day_history.h"
 #include "simulation/interfaces.h"
 
-// The player's persistent state: game-wide flags, the session (the map being played and its
-// day history) and the best results, behind the single facade the rest of the game uses.
 namespace qm {
 
 class Preferences;
@@ -86,6 +87,9 @@ class UserDataManager : public IUserData {
   UserDataManager(MapEntryConfigLibrarySO& catalogue, const SettingsSO& settings, DateProvider today = {});
 
   // ---- Life cycle ----
+  // Saves run from Init (which may store the game data) until Exit; before, after, when Init
+  // stopped, or while the storage helper is shut down, a save is refused and logged, so that
+  // empty or half-loaded records never replace the stored ones.
   void Init();
   void Exit();
   bool IsInitialized() const { return isInitialized_; }
@@ -161,6 +165,8 @@ class UserDataManager : public IUserData {
   void SaveGameDataLocally();
   void SaveMapCompletionLocally(const std::string& entryID, const MapID& mapID);
   bool Fail(std::string fileName, std::string message);
+  // Whether `fileName` may be written now; logs the refusal when not.
+  bool CanSave(const std::string& fileName) const;
 
   MapEntryConfigLibrarySO& catalogue_;
   const SettingsSO& settings_;
@@ -169,6 +175,7 @@ class UserDataManager : public IUserData {
   GameCompletion completion_;
   GameData data_;
   bool isInitialized_ = false;
+  bool isInitializing_ = false;
   bool isCloudAvailable_ = false;
   std::string initError_;
   std::string initErrorFileName_;

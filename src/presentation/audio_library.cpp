@@ -1,3 +1,7 @@
+// The reader of assets/audio.json (the synthesiser's recipes and the game's sounds and music,
+// checked against the clips they name), and the synthesis of every clip into the mixer, spread
+// over the machine's threads.
+
 #include "presentation/audio_library.h"
 
 #include <algorithm>

@@ -1,4 +1,8 @@
 #pragma once
+// assets/audio.json: the recipe of every clip and the audio library that plays them, read and
+// checked here and synthesised into the mixer at start-up. The file is described in
+// docs/assets.md (audio.json).
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -7,11 +11,10 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/core/mixer.h"
-#include "engine/core/synth.h"
-#include "presentation/audio.h"
+#include "engine/audio/mixer.h"
+#include "engine/audio/synth.h"
+#include "presentation/sound_settings.h"
 
-// assets/audio.json: the recipe of every clip and the audio library that plays them.
 namespace qm {
 
 struct AudioAssets {

@@ -1,11 +1,14 @@
+// The map's camera (fitting, zooming, panning within the scene's bounds) and its day and night: the
+// sky gradient and the tints of the map, its pads and its buildings.
+
 #include "presentation/game_view.h"
 
 #include <algorithm>
 #include <functional>
 
 #include "config/loaders.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
 #include "presentation/sound_manager.h"
 
 namespace qm {
@@ -127,7 +130,8 @@ void GameViewBackgroundController::AnimateTints(Color bright, float toBright, Co
         .OnComplete([this, target, toRest] {
           const Color b = TintOf(*target);
           const Color to = restingTint_;
-          engine().tweens.Start(&target->color, toRest, [target, b, to](float t) { SetTint(*target, Toward(b, to, t)); });
+          engine().tweens.Start(&target->color, toRest,
+                                [target, b, to](float t) { SetTint(*target, Toward(b, to, t)); });
         });
   });
 }
@@ -221,8 +225,8 @@ void GameViewController::Awake() {
   _initialCameraPosition = _camera->position;
   _minZoom = _initialCameraOrthoSize / _cameraBoundsZoom.y;
   _maxZoom = _initialCameraOrthoSize / _cameraBoundsZoom.x;
-  if (SceneObject* gradient = _backgroundController != nullptr ? _backgroundController->GradientBackgroundTransform()
-                                                               : nullptr) {
+  if (SceneObject* gradient =
+          _backgroundController != nullptr ? _backgroundController->GradientBackgroundTransform() : nullptr) {
     gradient->transform.localScale = GradientScaleFor(size);
   }
 }
@@ -238,9 +242,7 @@ void GameViewController::KillCameraTweens() {
   tweens.KillTarget(&gradientTarget_);
 }
 
-Vec3 GameViewController::GradientScaleFor(float size) const {
-  return {size * 100.0f * Aspect(), size * 100.0f, 1.0f};
-}
+Vec3 GameViewController::GradientScaleFor(float size) const { return {size * 100.0f * Aspect(), size * 100.0f, 1.0f}; }
 
 void GameViewController::TweenGradientScale(float size, float duration, Ease ease, bool realTime) {
   SceneObject* gradient =
@@ -271,8 +273,8 @@ Sequence GameViewController::SetupGame() {
   _maxZoom = _initialCameraOrthoSize / _cameraBoundsZoom.x;
   const float start = _initialCameraOrthoSize * _cameraInitialZoomPercent;
   _camera->orthographicSize = start;
-  if (SceneObject* gradient = _backgroundController != nullptr ? _backgroundController->GradientBackgroundTransform()
-                                                               : nullptr) {
+  if (SceneObject* gradient =
+          _backgroundController != nullptr ? _backgroundController->GradientBackgroundTransform() : nullptr) {
     gradient->transform.localScale = GradientScaleFor(start);
     TweenGradientScale(_initialCameraOrthoSize, kSetupZoomDuration, Ease::InOutExpo, false);
   }
@@ -280,8 +282,9 @@ Sequence GameViewController::SetupGame() {
   tweens.Kill(zoomTween_);
   Camera2D* camera = _camera;
   const float to = _initialCameraOrthoSize;
-  zoomTween_ = tweens.Start(&zoomTween_, kSetupZoomDuration,
-                            [camera, start, to](float k) { camera->orthographicSize = Toward(start, to, k); })
+  zoomTween_ = tweens
+                   .Start(&zoomTween_, kSetupZoomDuration,
+                          [camera, start, to](float k) { camera->orthographicSize = Toward(start, to, k); })
                    .SetEase(Ease::InOutExpo);
   co_await tweens.WaitFor(zoomTween_);
 }
@@ -318,7 +321,8 @@ bool GameViewController::PanCamera(Vec3 offsetPosition, float speed) {
 
 void GameViewController::RepanCameraInsideBounds() {
   const Vec2 p = _camera->position;
-  const Vec2 inside{std::clamp(p.x, _cameraBoundsX.x, _cameraBoundsX.y), std::clamp(p.y, _cameraBoundsY.x, _cameraBoundsY.y)};
+  const Vec2 inside{std::clamp(p.x, _cameraBoundsX.x, _cameraBoundsX.y),
+                    std::clamp(p.y, _cameraBoundsY.x, _cameraBoundsY.y)};
   TweenPosition(inside, settings_->CameraPanTweenDuration, false);
 }
 
@@ -340,8 +344,9 @@ void GameViewController::ResetCamera() {
   Camera2D* camera = _camera;
   const float from = camera->orthographicSize;
   const float to = _initialCameraOrthoSize;
-  zoomTween_ = tweens.Start(&zoomTween_, kResetDuration,
-                            [camera, from, to](float k) { camera->orthographicSize = Toward(from, to, k); })
+  zoomTween_ = tweens
+                   .Start(&zoomTween_, kResetDuration,
+                          [camera, from, to](float k) { camera->orthographicSize = Toward(from, to, k); })
                    .SetRealTime();
   TweenPosition(_initialCameraPosition, kResetDuration, true);
   TweenGradientScale(_initialCameraOrthoSize, kResetDuration, Ease::Linear, true);

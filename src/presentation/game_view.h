@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "config/records.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
-#include "engine/core/tween.h"
+#include "config/configs.h"
+#include "engine/draw/render.h"
+#include "engine/runtime/scene.h"
+#include "engine/runtime/tween.h"
 #include "presentation/map_presentation.h"
 #include "simulation/interfaces.h"
 

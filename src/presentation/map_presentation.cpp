@@ -1,3 +1,5 @@
+// The reader of the presentation keys of a map scene file (view, decor, tutorial).
+
 #include "presentation/map_presentation.h"
 
 #include <utility>
@@ -34,9 +36,9 @@ void ReadOptionalColor(const Document& doc, ObjectReader& o, std::string_view ke
 }
 
 constexpr std::pair<std::string_view, DecorPropKind> kPropKinds[] = {
-    {"tree", DecorPropKind::Tree}, {"pine", DecorPropKind::Pine},   {"bush", DecorPropKind::Bush},
-    {"house", DecorPropKind::House}, {"bench", DecorPropKind::Bench}, {"lamp", DecorPropKind::Lamp},
-    {"pond", DecorPropKind::Pond}, {"flowers", DecorPropKind::Flowers},
+    {"tree", DecorPropKind::Tree},   {"pine", DecorPropKind::Pine},       {"bush", DecorPropKind::Bush},
+    {"house", DecorPropKind::House}, {"bench", DecorPropKind::Bench},     {"lamp", DecorPropKind::Lamp},
+    {"pond", DecorPropKind::Pond},   {"flowers", DecorPropKind::Flowers},
 };
 
 constexpr std::pair<std::string_view, bool> kParticleTimes[] = {{"day", false}, {"night", true}};
@@ -125,8 +127,8 @@ MapDecorData ReadMapDecor(const Value* decor, const std::string& source) {
       const Value& countV = p.Required("count");
       particles.count = load::ReadInt32AtLeast(doc, countV, 1);
       if (particles.count > kMaxParticles) {
-        doc.Fail(countV, "must be at most " + std::to_string(kMaxParticles) + ", found " +
-                             std::to_string(particles.count));
+        doc.Fail(countV,
+                 "must be at most " + std::to_string(kMaxParticles) + ", found " + std::to_string(particles.count));
       }
       const Value& areaV = p.Required("area");
       const auto& corners = load::ReadArrayOf(doc, areaV, 2, "[[x0, y0], [x1, y1]]");
@@ -144,10 +146,21 @@ MapDecorData ReadMapDecor(const Value* decor, const std::string& source) {
   return data;
 }
 
+MapTutorialData ReadMapTutorial(const Value* tutorial, const std::string& source) {
+  MapTutorialData data;
+  if (tutorial == nullptr) return data;
+  const Document doc = NamedDocument(source);
+  ObjectReader o(doc, *tutorial);
+  if (const Value* v = o.Optional("freeShopTutorial")) data.freeShopTutorial = json::ReadBool(doc, *v);
+  o.Finish();
+  return data;
+}
+
 MapPresentation ReadMapPresentation(const MapSceneData& scene, const std::string& source) {
   MapPresentation p;
   p.view = ReadMapView(scene.view.get(), source);
   p.decor = ReadMapDecor(scene.decor.get(), source);
+  p.tutorial = ReadMapTutorial(scene.tutorial.get(), source);
   return p;
 }
 

@@ -2,7 +2,8 @@
 
 // The presentation data of a map scene file: its "view" (the camera) and its "decor" (what the
 // map picture shows). Both objects are optional, and so is every key in them; a missing key
-// takes the default below, so a scene with empty presentation objects is valid.
+// takes the default below, so a scene with empty presentation objects is valid. These keys are
+// described with the rest of the scene file in docs/assets.md (maps/SCENE.json).
 //
 // "view":
 //   "size"               float > 0     half the visible height of the camera at 16:9   (5)
@@ -29,15 +30,20 @@
 //                    "color", "size" > 0 (0.06) } ]
 //        drifting motes played only by day (pollen) or only by night (fireflies)
 //
+// "tutorial" (null, the default, for a map without one):
+//   "freeShopTutorial"   bool          the map introduces free shops: its first day greets the
+//                                      player with the free-shop message and the counter
+//                                      bounces in                                        (false)
+//
 // Everything wrong ends in one json::DataError naming the file, the JSON pointer and the problem.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "config/map_scene.h"
-#include "engine/core/draw.h"
-#include "engine/core/math.h"
+#include "config/map_scene_data.h"
+#include "engine/draw/draw.h"
+#include "engine/runtime/math.h"
 #include "util/json.h"
 
 namespace qm {
@@ -69,7 +75,7 @@ struct DecorPatch {
 struct DecorParticles {
   bool night = true;  // played by night only, else by day only
   int32_t count = 16;
-  Rect area;          // world rectangle the motes drift in
+  Rect area;  // world rectangle the motes drift in
   Color color;
   float size = 0.06f;
 };
@@ -91,14 +97,20 @@ struct MapDecorData {
   std::vector<DecorParticles> particles;
 };
 
+struct MapTutorialData {
+  bool freeShopTutorial = false;
+};
+
 struct MapPresentation {
   MapViewData view;
   MapDecorData decor;
+  MapTutorialData tutorial;
 };
 
 // `source` names the file in messages (the scene file's path). nullptr reads the defaults.
 MapViewData ReadMapView(const json::Value* view, const std::string& source);
 MapDecorData ReadMapDecor(const json::Value* decor, const std::string& source);
+MapTutorialData ReadMapTutorial(const json::Value* tutorial, const std::string& source);
 MapPresentation ReadMapPresentation(const MapSceneData& scene, const std::string& source);
 
 }  // namespace qm

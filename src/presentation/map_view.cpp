@@ -1,3 +1,23 @@
+// The map's renderers: walkers, shops and their windows, influencers, emitters, stat labels, roads
+// and decor, drawn each frame from the simulation's state, and AddGameView and AddMapView, which
+// put them on the map.
+//
+// Contents:
+//   Sizes of the map's pieces
+//   Helpers                    sprites, labels, hashes
+//   Props
+//   Windows
+//   Map picture
+//   Night lights
+//   Particles
+//   Shop locations
+//   Shop lights
+//   Location stats
+//   Influencer locations
+//   Emitters
+//   Walkers
+//   Assembly                   AddGameView, AddMapView
+
 #include "presentation/map_view.h"
 
 #include <algorithm>
@@ -6,7 +26,7 @@
 #include <string_view>
 
 #include "config/libraries.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "presentation/sprites.h"
 #include "simulation/emitter.h"
 #include "simulation/influencer.h"
@@ -95,12 +115,18 @@ float TextWidth(const DrawList& l, const RenderContext& ctx, std::string_view te
   return 0.58f * size * static_cast<float>(text.size());
 }
 
-// A label on a dark capsule, centred on `center`, readable on the day and the night ground.
+// The width of a label's capsule.
+float LabelWidth(const DrawList& l, const RenderContext& ctx, std::string_view text, float size) {
+  return TextWidth(l, ctx, text, size, true) + size * 0.9f;
+}
+
+// A label on a dark capsule, centred on `center`, readable on the day and the night ground. The
+// capsule is opaque: nothing of the map shows through the figure.
 void Label(DrawList& l, const RenderContext& ctx, Vec2 center, std::string_view text, float size, Color ink) {
-  const float w = TextWidth(l, ctx, text, size, true) + size * 0.9f;
+  const float w = LabelWidth(l, ctx, text, size);
   const float h = size * 1.45f;
   const Rect capsule{center.x - w * 0.5f, center.y - h * 0.5f, w, h};
-  l.FillRoundedRect(capsule, h * 0.5f, Fade(kInk, 0.88f));
+  l.FillRoundedRect(capsule, h * 0.5f, kInk);
   l.StrokeRoundedRect(capsule, h * 0.5f, size * 0.08f, Fade(kPaper, 0.35f));
   TextStyle style;
   style.size = size;
@@ -122,6 +148,13 @@ float Hash01(uint32_t n) {
 }
 
 Rect Box(Vec2 c, Vec2 half) { return {c.x - half.x, c.y - half.y, 2.0f * half.x, 2.0f * half.y}; }
+
+// An open shop's building and an open influencer's icon are lit: under the map's tint they keep
+// most of their own colour, so that by night they stand out of their dark pads.
+constexpr float kLitShare = 0.85f;
+Color LitTint(Color tint) {
+  return {Lerp(tint.r, 1.0f, kLitShare), Lerp(tint.g, 1.0f, kLitShare), Lerp(tint.b, 1.0f, kLitShare), tint.a};
+}
 
 // ---- Props --------------------------------------------------------------------------------------
 
@@ -348,17 +381,19 @@ void ShopLocationRenderer::Draw(DrawList& l, const RenderContext& ctx) {
   Sprite(l, ctx, GameSprites::kLocationPad, {}, kShopPadSize, tint);
   if (!shop->IsOpen()) {
     if (shop->_addShopVisual.visible) {
-      Sprite(l, ctx, GameSprites::kAddMarker, {}, kAddMarkerSize, Fade(tint, shop->_addShopVisual.tonedDown ? 0.35f : 1.0f));
+      Sprite(l, ctx, GameSprites::kAddMarker, {}, kAddMarkerSize,
+             Fade(tint, shop->_addShopVisual.tonedDown ? 0.35f : 1.0f));
     }
     return;
   }
   const ShopTypeEnum type = shop->ShopType();
-  if (auto building = GameSprites::ShopBuilding(type)) Sprite(l, ctx, *building, kBuildingCenter, kBuildingSize, tint);
+  const Color lit = LitTint(tint);
+  if (auto building = GameSprites::ShopBuilding(type)) Sprite(l, ctx, *building, kBuildingCenter, kBuildingSize, lit);
   std::optional<std::string_view> badge;
   SpriteLibrary::GetShopAndLevelIcon(type, shop->ShopLevel(), badge);
   if (badge) {
     l.FillCircle(kLevelBadgeCenter, kLevelBadgeSize * 0.5f, Mul(Fade(kInk, 0.85f), tint));
-    Sprite(l, ctx, *badge, kLevelBadgeCenter, kLevelBadgeSize, tint);
+    Sprite(l, ctx, *badge, kLevelBadgeCenter, kLevelBadgeSize, lit);
   }
 }
 
@@ -390,7 +425,8 @@ void ShopLightsRenderer::Draw(DrawList& l, const RenderContext& ctx) {
     l.FillRoundedRect(Box(c, {kWindowSize * 0.5f + 0.018f, kWindowSize * 0.5f + 0.018f}), 0.035f, TintRgb(*this, kInk));
     Sprite(l, ctx, GameSprites::kShopWindow, c, kWindowSize, TintRgb(*this, WindowColor(w.State())));
   }
-  if (shop->_delaySpriteVisible) Sprite(l, ctx, GameSprites::kAwaitingDelay, kDelayCenter, kDelaySize, TintRgb(*this, {1, 1, 1, 1}));
+  if (shop->_delaySpriteVisible)
+    Sprite(l, ctx, GameSprites::kAwaitingDelay, kDelayCenter, kDelaySize, TintRgb(*this, {1, 1, 1, 1}));
   if (shop->_selectionVisualizerVisible) {
     Sprite(l, ctx, GameSprites::kSelectionRing, {}, kSelectionSize, TintRgb(*this, {1, 1, 1, 1}));
   }
@@ -413,28 +449,56 @@ void ShopLightsRenderer::Draw(DrawList& l, const RenderContext& ctx) {
 
 void LocationStatsRenderer::Draw(DrawList& l, const RenderContext& ctx) {
   const ShopPlaceHolderController& s = *location_;
-  auto shown = [](const StatElementState& e) { return e.active && e.scale.x > 0.0f && e.scale.y > 0.0f && e.alpha > 0.0f; };
-  auto place = [&l](const StatElementState& e, Vec2 scale) {
-    l.PushTransform(Affine2::TRS(e.localPosition.xy(), 0.0f, scale));
+  auto shown = [](const StatElementState& e) {
+    return e.active && e.scale.x > 0.0f && e.scale.y > 0.0f && e.alpha > 0.0f;
+  };
+  auto placeAt = [&l](const StatElementState& e, float x, Vec2 scale) {
+    l.PushTransform(Affine2::TRS({x, e.localPosition.y}, 0.0f, scale));
     l.PushAlpha(e.alpha);
   };
+  auto place = [&placeAt](const StatElementState& e, Vec2 scale) { placeAt(e, e.localPosition.x, scale); };
   auto done = [&l] {
     l.PopAlpha();
     l.PopTransform();
   };
-  const std::pair<const StatElementState*, Color> texts[] = {
-      {&s._statDataTextField, kGold}, {&s._occupancyRateTextField, kPaper}, {&s._nbRefusedTextField, kCoral}};
-  for (const auto& [e, ink] : texts) {
-    if (!shown(*e) || e->text.empty()) continue;
-    place(*e, e->scale.xy());
-    Label(l, ctx, {}, e->text, kStatTextSize, TintRgb(*this, ink));
+  // The occupancy and the refused walkers are an icon beside a number: the pair is laid out as
+  // one row centred over the location, the icon first, so that it never covers the number.
+  struct Pair {
+    const StatElementState* icon;
+    const StatElementState* text;
+    Color ink;
+    float iconX = 0.0f, textX = 0.0f;
+    bool iconShown = false, textShown = false;
+  };
+  Pair pairs[] = {{&s._occupancySprite, &s._occupancyRateTextField, kPaper},
+                  {&s._refusedEmoticon, &s._nbRefusedTextField, kCoral}};
+  for (Pair& p : pairs) {
+    p.iconShown = shown(*p.icon);
+    p.textShown = shown(*p.text) && !p.text->text.empty();
+    const float iconWidth = p.iconShown ? std::fabs(p.icon->scale.x) : 0.0f;
+    const float textWidth =
+        p.textShown ? LabelWidth(l, ctx, p.text->text, kStatTextSize) * std::fabs(p.text->scale.x) : 0.0f;
+    const float gap = p.iconShown && p.textShown ? kStatTextSize * 0.2f : 0.0f;
+    const float left = -0.5f * (iconWidth + gap + textWidth);
+    p.iconX = left + iconWidth * 0.5f;
+    p.textX = left + iconWidth + gap + textWidth * 0.5f;
+  }
+  if (shown(s._statDataTextField) && !s._statDataTextField.text.empty()) {
+    place(s._statDataTextField, s._statDataTextField.scale.xy());
+    Label(l, ctx, {}, s._statDataTextField.text, kStatTextSize, TintRgb(*this, kGold));
     done();
   }
-  for (const StatElementState* e : {&s._occupancySprite, &s._refusedEmoticon}) {
-    if (!shown(*e) || e->sprite.empty()) continue;
-    std::string_view sprite = e->sprite;
+  for (const Pair& p : pairs) {
+    if (!p.textShown) continue;
+    placeAt(*p.text, p.textX, p.text->scale.xy());
+    Label(l, ctx, {}, p.text->text, kStatTextSize, TintRgb(*this, p.ink));
+    done();
+  }
+  for (const Pair& p : pairs) {
+    if (!p.iconShown || p.icon->sprite.empty()) continue;
+    std::string_view sprite = p.icon->sprite;
     if (sprite == kRefusedEmoticon && !ctx.drawables.Has(sprite)) sprite = SpriteLibrary::kEmotionFullCrowded;
-    place(*e, e->scale.xy());
+    placeAt(*p.icon, p.iconX, p.icon->scale.xy());
     Sprite(l, ctx, sprite, {}, 1.0f, TintRgb(*this, {1, 1, 1, 1}));
     done();
   }
@@ -474,7 +538,7 @@ void InfluencerLocationRenderer::Draw(DrawList& l, const RenderContext& ctx) {
            Fade(tint, influencer->_addInfluencerVisual.tonedDown ? 0.35f : 1.0f));
   }
   if (influencer->_influencerIconVisible) {
-    Sprite(l, ctx, influencer->_influencerIconSprite, {}, kInfluencerIconSize, tint);
+    Sprite(l, ctx, influencer->_influencerIconSprite, {}, kInfluencerIconSize, LitTint(tint));
   }
 }
 
@@ -499,7 +563,8 @@ void EmitterRenderer::Draw(DrawList& l, const RenderContext& ctx) {
   Sprite(l, ctx, GameSprites::kEmitterRing, {}, {kEmitterRingSize, kEmitterRingSize}, TintRgb(*this, e._filledColor),
          e._percent);
   Sprite(l, ctx, e._numberSprite, {}, kEmitterNumberSize, TintRgb(*this, {1, 1, 1, 1}));
-  if (e._selectionVisualizerVisible) Sprite(l, ctx, GameSprites::kSelectionRing, {}, kSelectionSize, TintRgb(*this, {1, 1, 1, 1}));
+  if (e._selectionVisualizerVisible)
+    Sprite(l, ctx, GameSprites::kSelectionRing, {}, kSelectionSize, TintRgb(*this, {1, 1, 1, 1}));
 }
 
 void EmitterDetailsRenderer::Draw(DrawList& l, const RenderContext& ctx) {
@@ -511,7 +576,7 @@ void EmitterDetailsRenderer::Draw(DrawList& l, const RenderContext& ctx) {
   const Vec2 toward = len > 0.0f ? at * (-1.0f / len) : Vec2{0.0f, 1.0f};
   const Vec2 c = toward * 1.45f;
   const Rect card = Box(c, {0.72f, 0.34f});
-  l.FillRoundedRect(card, 0.14f, TintRgb(*this, Fade(kInk, 0.92f)));
+  l.FillRoundedRect(card, 0.14f, TintRgb(*this, kInk));
   l.StrokeRoundedRect(card, 0.14f, 0.025f, TintRgb(*this, Fade(e._numberColor, 0.9f)));
   Sprite(l, ctx, GameSprites::kWalker, c + Vec2{-0.48f, 0.08f}, 0.3f, TintRgb(*this, e._numberColor));
   TextStyle style;
@@ -563,8 +628,8 @@ void WalkersRenderer::Draw(DrawList& l, const RenderContext& ctx) {
     const float bob = 0.025f * std::fabs(std::sin((p.x + p.y) * kPi * 1.6f));
     l.PushTransform(Affine2::TRS(p, 0.0f, {t.localScale.x < 0.0f ? -1.0f : 1.0f, 1.0f}));
     l.FillEllipse({0.0f, 0.0f}, {0.12f, 0.035f}, Fade(kInk, 0.25f * alpha));
-    Sprite(l, ctx, GameSprites::kWalker, {0.0f, kWalkerLift + bob}, {kWalkerSize, kWalkerSize}, Fade(outline, alpha), 0.0f,
-           o.isBroke);
+    Sprite(l, ctx, GameSprites::kWalker, {0.0f, kWalkerLift + bob}, {kWalkerSize, kWalkerSize}, Fade(outline, alpha),
+           0.0f, o.isBroke);
     l.PopTransform();
   }
   // The bubbles over every walker.

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/render.h"
+#include "engine/draw/render.h"
 #include "presentation/game_view.h"
 #include "presentation/map_presentation.h"
 #include "presentation/trails.h"
@@ -95,7 +95,8 @@ class DecorParticlesRenderer : public Renderer, public IParticleEffect {
 };
 
 // A shop location's ground, the plus marker of a closed shop, the open shop's building and its
-// level badge (tinted with the map).
+// level badge (tinted with the map; the building and badge are lit, keeping most of their own
+// colour by night).
 class ShopLocationRenderer : public Renderer {
  public:
   explicit ShopLocationRenderer(const ShopPlaceHolderController& location) : location_(&location) {}
@@ -123,7 +124,8 @@ class ShopLightsRenderer : public Renderer {
   float smoke_ = 1.0f;
 };
 
-// The day's figures above a shop location and the arrow pointing at it.
+// The day's figures above a shop location and the arrow pointing at it. The occupancy and the
+// refused walkers are each an icon beside a number, laid out side by side over the location.
 class LocationStatsRenderer : public Renderer {
  public:
   explicit LocationStatsRenderer(const ShopPlaceHolderController& location) : location_(&location) {}
@@ -134,7 +136,7 @@ class LocationStatsRenderer : public Renderer {
 };
 
 // An influencer location's round ground, its plus marker and the open influencer's icon
-// (tinted with the map).
+// (tinted with the map; the icon is lit like a shop's building).
 class InfluencerLocationRenderer : public Renderer {
  public:
   explicit InfluencerLocationRenderer(const InfluencerPlaceHolderController& location) : location_(&location) {}

@@ -1,9 +1,12 @@
+// SoundManager: the music and sound switches, the effects with their locks and delays, the music,
+// the rain, day and night on the mixer and the ambience muted while paused.
+
 #include "presentation/sound_manager.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm {
 
@@ -79,13 +82,9 @@ void SoundManager::PlayThunderSound() { PlaySound(&library_.Thunder); }
 void SoundManager::PlayElectricalBzzSound() { PlaySound(&library_.ElectricalBzz); }
 void SoundManager::PlaySpecialInteractableAreaSound() { PlaySound(&library_.SpecialInteractableAreaSound); }
 
-void SoundManager::PlayPlaySound(int speed) {
-  PlaySound(&library_.Play, 1.0f + 0.2f * static_cast<float>(speed));
-}
+void SoundManager::PlayPlaySound(int speed) { PlaySound(&library_.Play, 1.0f + 0.2f * static_cast<float>(speed)); }
 
-void SoundManager::PlayNewBestScoreSound(float delay) {
-  Start(DoPlaySoundAfterDelay(&library_.NewBestScore, delay));
-}
+void SoundManager::PlayNewBestScoreSound(float delay) { Start(DoPlaySoundAfterDelay(&library_.NewBestScore, delay)); }
 
 void SoundManager::PlayRainSound(float volume) {
   PlaySound(&library_.Rain);
@@ -170,8 +169,8 @@ void SoundManager::FadeOutInMusic(const std::string& clip, bool setDayBetweenMus
   Start(DoFadeOutInMusic(clip, setDayBetweenMusics, volume, fadeOutDuration, fadeInDuration));
 }
 
-Sequence SoundManager::DoFadeOutInMusic(std::string clip, bool setDayBetweenMusics, float volume,
-                                        float fadeOutDuration, float fadeInDuration) {
+Sequence SoundManager::DoFadeOutInMusic(std::string clip, bool setDayBetweenMusics, float volume, float fadeOutDuration,
+                                        float fadeInDuration) {
   if (!isMusicOn_ || currentMusic_ == clip) co_return;
   audio_.Fade(AudioGroup::Music, 0.0f, fadeOutDuration, FadeEnd::Stop);
   co_await WaitReal(static_cast<double>(fadeOutDuration));

@@ -1,4 +1,6 @@
 #pragma once
+// SoundManager, the single service that plays the game's sounds and music.
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -7,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/preferences.h"
-#include "engine/core/sequence.h"
-#include "presentation/audio.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/preferences.h"
+#include "engine/runtime/sequence.h"
+#include "presentation/sound_settings.h"
 #include "simulation/interfaces.h"
 
 namespace qm {

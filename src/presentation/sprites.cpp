@@ -1,3 +1,20 @@
+// The game's pictures drawn from code: colours, geometry helpers, and every named drawable of the
+// sprite library and of the map.
+//
+// Contents:
+//   Colours
+//   Geometry
+//   Letters
+//   Shop shapes
+//   Actions
+//   Influencers
+//   Occupancy gauges
+//   Emotions
+//   Emitter numbers
+//   Platform buttons
+//   Map pieces
+//   Public            the map pieces' names, the type colours, registering every picture
+
 #include "presentation/sprites.h"
 
 #include <algorithm>
@@ -139,9 +156,7 @@ std::vector<std::vector<Vec2>> LetterStrokes(char letter) {
       strokes.push_back(std::move(s));
       break;
     }
-    case 'L':
-      strokes.push_back({{-0.24f, 0.5f}, {-0.24f, -0.5f}, {0.26f, -0.5f}});
-      break;
+    case 'L': strokes.push_back({{-0.24f, 0.5f}, {-0.24f, -0.5f}, {0.26f, -0.5f}}); break;
     case 'R': {
       std::vector<Vec2> s = {{-0.28f, -0.5f}, {-0.28f, 0.5f}, {0.04f, 0.5f}};
       AppendArc(s, {0.04f, 0.23f}, {0.27f, 0.27f}, 90.0f, -90.0f, 10);
@@ -150,8 +165,7 @@ std::vector<std::vector<Vec2>> LetterStrokes(char letter) {
       strokes.push_back({{0.0f, -0.04f}, {0.3f, -0.5f}});
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return strokes;
 }
@@ -173,12 +187,8 @@ void ShopShape(DrawList& l, const Tint& t, ShopTypeEnum type, float h, Color bas
     RoundedBox(l, Box(center, half), std::min(half.x, half.y) * 0.35f, fill, line, width);
   };
   switch (type) {
-    case ShopTypeEnum::HorizontalLine:
-      bar({0.0f, 0.0f}, {h, 0.16f * h});
-      break;
-    case ShopTypeEnum::Rectangle:
-      bar({0.0f, 0.0f}, {h, 0.6f * h});
-      break;
+    case ShopTypeEnum::HorizontalLine: bar({0.0f, 0.0f}, {h, 0.16f * h}); break;
+    case ShopTypeEnum::Rectangle: bar({0.0f, 0.0f}, {h, 0.6f * h}); break;
     case ShopTypeEnum::HalfSquare: {
       // A square whose lower half is solid and upper half pale.
       const float a = 0.82f * h;
@@ -206,9 +216,7 @@ void ShopShape(DrawList& l, const Tint& t, ShopTypeEnum type, float h, Color bas
     case ShopTypeEnum::Square:
       RoundedBox(l, Box({0.0f, 0.0f}, {0.8f * h, 0.8f * h}), 0.12f * h, fill, line, width);
       break;
-    case ShopTypeEnum::Dot:
-      Disc(l, {0.0f, 0.0f}, 0.55f * h, fill, line, width);
-      break;
+    case ShopTypeEnum::Dot: Disc(l, {0.0f, 0.0f}, 0.55f * h, fill, line, width); break;
     case ShopTypeEnum::VerticalLine2Stack:
       bar({-0.34f * h, 0.0f}, {0.16f * h, h});
       bar({0.34f * h, 0.0f}, {0.16f * h, h});
@@ -222,15 +230,14 @@ void ShopShape(DrawList& l, const Tint& t, ShopTypeEnum type, float h, Color bas
       bar({0.0f, 0.34f * h}, {h, 0.16f * h});
       bar({0.0f, -0.34f * h}, {h, 0.16f * h});
       break;
-    case ShopTypeEnum::None:
-      break;
+    case ShopTypeEnum::None: break;
   }
 }
 
 constexpr std::array<ShopTypeEnum, 9> kShopTypes = {
-    ShopTypeEnum::HorizontalLine, ShopTypeEnum::Rectangle,          ShopTypeEnum::HalfSquare,
-    ShopTypeEnum::Triangle,       ShopTypeEnum::Square,             ShopTypeEnum::Dot,
-    ShopTypeEnum::VerticalLine2Stack, ShopTypeEnum::Diamond,        ShopTypeEnum::HorizontalLine2Stack,
+    ShopTypeEnum::HorizontalLine,     ShopTypeEnum::Rectangle, ShopTypeEnum::HalfSquare,
+    ShopTypeEnum::Triangle,           ShopTypeEnum::Square,    ShopTypeEnum::Dot,
+    ShopTypeEnum::VerticalLine2Stack, ShopTypeEnum::Diamond,   ShopTypeEnum::HorizontalLine2Stack,
 };
 
 void DrawShopIcon(DrawList& l, const DrawableParams& p, ShopTypeEnum type) {
@@ -281,7 +288,7 @@ void DrawBuy(DrawList& l, const DrawableParams& p) {
 
 void DrawUpgrade(DrawList& l, const DrawableParams& p) {
   const Tint t{p.tint};
-  const Vec2 pts[] = {{-0.14f, -0.41f}, {0.14f, -0.41f}, {0.14f, 0.0f},   {0.38f, 0.0f},
+  const Vec2 pts[] = {{-0.14f, -0.41f}, {0.14f, -0.41f}, {0.14f, 0.0f}, {0.38f, 0.0f},
                       {0.0f, 0.41f},    {-0.38f, 0.0f},  {-0.14f, 0.0f}};
   FillAndOutline(l, pts, t(kTeal), t(Shade(kTeal, 0.55f)), stroke::kOutline, false);
 }
@@ -527,7 +534,7 @@ void DrawSelectionRing(DrawList& l, const DrawableParams& p) {
 
 void DrawLocationArrow(DrawList& l, const DrawableParams& p) {
   const Tint t{p.tint};
-  const Vec2 corners[] = {{-0.14f, 0.42f}, {0.14f, 0.42f}, {0.14f, 0.02f}, {0.34f, 0.02f},
+  const Vec2 corners[] = {{-0.14f, 0.42f}, {0.14f, 0.42f},  {0.14f, 0.02f}, {0.34f, 0.02f},
                           {0.0f, -0.42f},  {-0.34f, 0.02f}, {-0.14f, 0.02f}};
   FillAndOutline(l, corners, t(kGold), t(Shade(kGold, 0.5f)), stroke::kOutline, false);
 }
@@ -544,8 +551,8 @@ std::optional<std::string_view> GameSprites::ShopBuilding(ShopTypeEnum type) {
 
 std::vector<std::string_view> GameSprites::AllNames() {
   std::vector<std::string_view> names = {
-      kWalker,           kShopPad,    kLocationPad,   kAddMarker,     kInfluencerPad, kInfluencerRadius,
-      kEmitterRing,      kShopWindow, kAwaitingDelay, kSelectionRing, kLocationArrow,
+      kWalker,      kShopPad,    kLocationPad,   kAddMarker,     kInfluencerPad, kInfluencerRadius,
+      kEmitterRing, kShopWindow, kAwaitingDelay, kSelectionRing, kLocationArrow,
   };
   names.insert(names.end(), kShopBuildings.begin(), kShopBuildings.end());
   return names;
@@ -637,8 +644,9 @@ void RegisterSpriteDrawings(DrawableRegistry& registry) {
     DrawAddMarker(l, t, {0.0f, 0.0f}, 0.2f);
   });
   add(GameSprites::kLocationPad, [](DrawList& l, const DrawableParams& p) { DrawLocationPad(l, Tint{p.tint}); });
-  add(GameSprites::kAddMarker,
-      [](DrawList& l, const DrawableParams& p) { DrawAddMarker(l, Tint{p.tint}, {0.0f, 0.0f}, 0.42f); });
+  add(GameSprites::kAddMarker, [](DrawList& l, const DrawableParams& p) {
+    DrawAddMarker(l, Tint{p.tint}, {0.0f, 0.0f}, 0.42f);
+  });
   add(GameSprites::kInfluencerPad, DrawInfluencerPad);
   add(GameSprites::kInfluencerRadius, DrawInfluencerRadius);
   add(GameSprites::kEmitterRing, DrawEmitterRing);

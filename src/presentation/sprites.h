@@ -16,22 +16,22 @@
 #include <vector>
 
 #include "config/enums.h"
-#include "engine/core/draw.h"
+#include "engine/draw/draw.h"
 
 namespace qm {
 
 // The palette every picture is drawn with.
 namespace palette {
-inline constexpr Color kInk{0.105f, 0.122f, 0.165f, 1.0f};     // outlines, dark grounds
-inline constexpr Color kNight{0.180f, 0.208f, 0.267f, 1.0f};   // pads, tracks
-inline constexpr Color kSlate{0.384f, 0.431f, 0.522f, 1.0f};   // quiet parts
-inline constexpr Color kMist{0.690f, 0.725f, 0.784f, 1.0f};    // light neutral
-inline constexpr Color kPaper{0.965f, 0.945f, 0.898f, 1.0f};   // light fills, glyphs
-inline constexpr Color kGold{0.961f, 0.796f, 0.302f, 1.0f};    // money, rewards
-inline constexpr Color kCoral{0.929f, 0.443f, 0.396f, 1.0f};   // warnings, sales
-inline constexpr Color kTeal{0.298f, 0.737f, 0.678f, 1.0f};    // progress, good news
-inline constexpr Color kSky{0.416f, 0.631f, 0.902f, 1.0f};     // credit, information
-inline constexpr Color kPlum{0.631f, 0.478f, 0.831f, 1.0f};    // brainwash
+inline constexpr Color kInk{0.105f, 0.122f, 0.165f, 1.0f};    // outlines, dark grounds
+inline constexpr Color kNight{0.180f, 0.208f, 0.267f, 1.0f};  // pads, tracks
+inline constexpr Color kSlate{0.384f, 0.431f, 0.522f, 1.0f};  // quiet parts
+inline constexpr Color kMist{0.690f, 0.725f, 0.784f, 1.0f};   // light neutral
+inline constexpr Color kPaper{0.965f, 0.945f, 0.898f, 1.0f};  // light fills, glyphs
+inline constexpr Color kGold{0.961f, 0.796f, 0.302f, 1.0f};   // money, rewards
+inline constexpr Color kCoral{0.929f, 0.443f, 0.396f, 1.0f};  // warnings, sales
+inline constexpr Color kTeal{0.298f, 0.737f, 0.678f, 1.0f};   // progress, good news
+inline constexpr Color kSky{0.416f, 0.631f, 0.902f, 1.0f};    // credit, information
+inline constexpr Color kPlum{0.631f, 0.478f, 0.831f, 1.0f};   // brainwash
 inline constexpr Color kMint{0.561f, 0.820f, 0.502f, 1.0f};
 inline constexpr Color kRose{0.894f, 0.529f, 0.702f, 1.0f};
 inline constexpr Color kApricot{0.957f, 0.604f, 0.329f, 1.0f};
@@ -75,9 +75,9 @@ struct GameSprites {
   static constexpr std::string_view kLocationArrow = "LocationArrow";
   // The building of each shop type on the map, in ShopTypeEnum order from HorizontalLine.
   static constexpr std::array<std::string_view, 9> kShopBuildings = {
-      "ShopBuilding_HorizontalLine", "ShopBuilding_Rectangle", "ShopBuilding_HalfSquare",
-      "ShopBuilding_Triangle",       "ShopBuilding_Square",    "ShopBuilding_Dot",
-      "ShopBuilding_VerticalLine2Stack", "ShopBuilding_Diamond", "ShopBuilding_HorizontalLine2Stack",
+      "ShopBuilding_HorizontalLine",     "ShopBuilding_Rectangle", "ShopBuilding_HalfSquare",
+      "ShopBuilding_Triangle",           "ShopBuilding_Square",    "ShopBuilding_Dot",
+      "ShopBuilding_VerticalLine2Stack", "ShopBuilding_Diamond",   "ShopBuilding_HorizontalLine2Stack",
   };
 
   // The building of a shop type; nullopt for None or an unknown type.

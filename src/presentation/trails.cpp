@@ -1,8 +1,10 @@
+// Path trails: the fading dots, their pool, and the trail that sends them along an emitter's path.
+
 #include "presentation/trails.h"
 
 #include <utility>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "simulation/data_helper.h"
 #include "simulation/path.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
+#include "engine/draw/render.h"
+#include "engine/runtime/scene.h"
 #include "simulation/emitter.h"
 
 namespace qm {

@@ -1,6 +1,9 @@
+// AchievementManager: store identifiers of the achievements, and unlocking and reporting progress
+// when the store offers them.
+
 #include "services/achievement_manager.h"
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "services/registries.h"
 #include "services/store_manager.h"
 

@@ -1,10 +1,13 @@
 #pragma once
+// The achievements' store identifiers (AchievementsSO) and AchievementManager, which unlocks them
+// on the store.
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/enums.h"
-#include "engine/core/event.h"
+#include "engine/runtime/event.h"
 #include "simulation/interfaces.h"
 
 namespace qm {

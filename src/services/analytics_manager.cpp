@@ -1,6 +1,9 @@
+// AnalyticsManager's tutorial events and tracking switch, which only write debug lines since no
+// analytics service is bound.
+
 #include "services/analytics_manager.h"
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm {
 

@@ -1,4 +1,6 @@
 #pragma once
+// AnalyticsManager, the place an analytics service would be attached to.
+
 #include <cstdint>
 #include <map>
 #include <string>

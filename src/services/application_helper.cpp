@@ -1,8 +1,10 @@
+// Unloading scenes, loading scenes in the background, and the name of the current scene.
+
 #include "services/application_helper.h"
 
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm {
 
@@ -29,8 +31,7 @@ Sequence ApplicationHelper::DoLoadInBackground(Engine& engine, std::shared_ptr<S
   operation->done_ = true;
 }
 
-void ApplicationHelper::LoadScene(Engine& engine, std::string_view sceneName, bool additive,
-                                  bool unloadCurrentScene) {
+void ApplicationHelper::LoadScene(Engine& engine, std::string_view sceneName, bool additive, bool unloadCurrentScene) {
   if (engine.FindScene(sceneName) != nullptr) return;
   if (unloadCurrentScene) UnloadCurrentSceneAsync(engine);
   if (!additive) UnloadAllScenes(engine);
@@ -52,9 +53,7 @@ void ApplicationHelper::UnloadCurrentSceneAsync(Engine& engine) {
   if (Scene* active = engine.activeScene()) engine.UnloadScene(active->name());
 }
 
-void ApplicationHelper::UnloadSceneAsync(Engine& engine, std::string_view sceneName) {
-  engine.UnloadScene(sceneName);
-}
+void ApplicationHelper::UnloadSceneAsync(Engine& engine, std::string_view sceneName) { engine.UnloadScene(sceneName); }
 
 std::string ApplicationHelper::CurrentSceneName(const Engine& engine) {
   return engine.activeScene() != nullptr ? engine.activeScene()->name() : std::string();

@@ -1,9 +1,12 @@
 #pragma once
+// Scene helpers over the engine: loading a scene in the background (SceneLoadOperation), unloading
+// scenes and naming the current one.
+
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace qm {
 

@@ -1,3 +1,6 @@
+// CrashReporter: appending every log message to the log file with its type and time, and cutting
+// the file in half once it is large.
+
 #include "services/crash_reporter.h"
 
 #include <ctime>

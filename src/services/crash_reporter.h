@@ -1,11 +1,13 @@
 #pragma once
+// CrashReporter, the optional log file of the data directory.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm {
 

@@ -1,8 +1,10 @@
 #pragma once
+// DebugMonitor, the on-screen debug text.
+
 #include <string>
 #include <string_view>
 
-#include "engine/core/math.h"
+#include "engine/runtime/math.h"
 
 namespace qm {
 

@@ -1,6 +1,9 @@
+// LeaderboardManager: leaderboard identifiers, and score reports and loads, which are unsuccessful
+// without a store binding.
+
 #include "services/leaderboard_manager.h"
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "services/store_manager.h"
 
 namespace qm {

@@ -1,10 +1,13 @@
 #pragma once
+// Leaderboards: their store identities (LeaderboardSO), the results of requests, and
+// LeaderboardManager, which reports scores and loads rankings.
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/core/event.h"
+#include "engine/runtime/event.h"
 #include "simulation/interfaces.h"
 
 namespace qm {

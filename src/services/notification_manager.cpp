@@ -1,6 +1,9 @@
+// NotificationManager: registering the channel, the received notifications' log lines, and
+// cancelling them all.
+
 #include "services/notification_manager.h"
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm {
 
@@ -12,9 +15,7 @@ void NotificationManager::Init() {
   DebugHelper::Log("(NotificationManager) Android Notification Registered");
 }
 
-void NotificationManager::OnFirstActive() {
-  DebugHelper::Log("(NotificationManager) CancelAllDisplayedNotifications");
-}
+void NotificationManager::OnFirstActive() { DebugHelper::Log("(NotificationManager) CancelAllDisplayedNotifications"); }
 
 void NotificationManager::OnNotificationReceived(const LocalNotification& n) {
   DebugHelper::Log("(NotificationManager) Android: Notification received : " + n.Identifier + "\n" +

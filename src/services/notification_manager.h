@@ -1,4 +1,7 @@
 #pragma once
+// Local notifications: the channel, the notifications and NotificationManager, which keeps them as
+// records since this platform has no notification service.
+
 #include <cstdint>
 #include <random>
 #include <string>

@@ -2,7 +2,7 @@
 // The two process-wide registries filled once at start-up: the persistent service objects of
 // the global controllers, and the read-only configuration assets.
 #include "config/catalogue.h"
-#include "config/records.h"
+#include "config/configs.h"
 
 namespace qm {
 

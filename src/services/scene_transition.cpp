@@ -1,6 +1,9 @@
+// The scene transition: its full-screen image, the fades, and the sequences that swap the content
+// scene between them.
+
 #include "services/scene_transition.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "services/application_helper.h"
 #include "services/registries.h"
 
@@ -26,8 +29,8 @@ SceneTransitionUIController::Fade SceneTransitionUIController::Resolve(std::opti
   const SettingsSO* settings = ConfigAssetsManager::Settings;
   const SettingsSO defaults;
   const SettingsSO& s = settings != nullptr ? *settings : defaults;
-  return Fade{in.value_or(s.SceneTransitionDefaultFadeInDuration), out.value_or(s.SceneTransitionDefaultFadeOutDuration),
-              color.value_or(s.SceneTransitionDefaultColor)};
+  return Fade{in.value_or(s.SceneTransitionDefaultFadeInDuration),
+              out.value_or(s.SceneTransitionDefaultFadeOutDuration), color.value_or(s.SceneTransitionDefaultColor)};
 }
 
 bool SceneTransitionUIController::IsTransitioning() const { return _running.IsRunning(); }

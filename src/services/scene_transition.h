@@ -1,13 +1,15 @@
 #pragma once
+// SceneTransitionUIController, the fade between content scenes.
+
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "engine/core/math.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
-#include "engine/core/sequence.h"
-#include "engine/core/tween.h"
+#include "engine/draw/render.h"
+#include "engine/runtime/math.h"
+#include "engine/runtime/scene.h"
+#include "engine/runtime/sequence.h"
+#include "engine/runtime/tween.h"
 
 namespace qm {
 

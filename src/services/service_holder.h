@@ -1,5 +1,8 @@
 #pragma once
-#include "engine/core/scene.h"
+// ServiceHolder, which puts a process-wide service on a scene object so that scenes can find it
+// there.
+
+#include "engine/runtime/scene.h"
 
 namespace qm {
 

@@ -1,10 +1,13 @@
+// The start-up: Main's publishing of the configuration, frame rate and pause, resume and quit
+// handling, and the loading screen's loading, choice of the first scene and start-up errors.
+
 #include "services/startup.h"
 
 #include "config/catalogue.h"
-#include "config/records.h"
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/log.h"
+#include "config/configs.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
+#include "input/input_controls_helper.h"
 #include "persistence/save_game_helper.h"
 #include "persistence/user_data.h"
 #include "services/achievement_manager.h"
@@ -164,8 +167,12 @@ void LoadingScreen::ShowStartupError() {
   if (_loadingText != nullptr) _loadingText->text = _errorTitle;
   if (_engagementInvite != nullptr) _engagementInvite->SetActive(false);
   if (_errorText != nullptr) {
-    _errorText->text = file + "\n" + problem;
+    _errorText->text = file;
     _errorText->object().SetActive(true);
+  }
+  if (_errorProblemText != nullptr) {
+    _errorProblemText->text = problem;
+    _errorProblemText->object().SetActive(true);
   }
   if (onStartupFailed) onStartupFailed(file, problem);
 }

@@ -1,11 +1,15 @@
 #pragma once
+// The start-up of the game: what it needs from the platform (ApplicationInfo), Main, which
+// publishes the configuration assets and brings up storage and the user data, and the LoadingScreen
+// that chooses the first scene.
+
 #include <functional>
 #include <string>
 
-#include "engine/core/input_map.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
-#include "engine/core/sequence.h"
+#include "engine/draw/render.h"
+#include "engine/input/input_map.h"
+#include "engine/runtime/scene.h"
+#include "engine/runtime/sequence.h"
 #include "persistence/user_data.h"
 
 namespace qm {
@@ -79,9 +83,11 @@ class LoadingScreen : public Component {
   std::string _sceneNameToLoad = "MenuScene";
   SceneObject* _engagementInvite = nullptr;
   TextRenderer* _loadingText = nullptr;
-  // When start-up cannot complete, the loading text says `_errorTitle` and the error text names
-  // the file and the problem.
+  // When start-up cannot complete, the loading text says `_errorTitle`, the error text names the
+  // file (its full path) and the problem text, on the line below, says what is wrong with it.
+  // Labels draw one line each.
   TextRenderer* _errorText = nullptr;
+  TextRenderer* _errorProblemText = nullptr;
   std::string _errorTitle;
   Main* main = nullptr;
   UserDataManager* userData = nullptr;

@@ -1,6 +1,8 @@
+// StoreManager: sign-in, the authentication event and opening links, with no store bound.
+
 #include "services/store_manager.h"
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm {
 

@@ -1,9 +1,11 @@
 #pragma once
+// StoreManager, the platform store.
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "engine/core/event.h"
+#include "engine/runtime/event.h"
 
 namespace qm {
 

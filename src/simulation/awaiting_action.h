@@ -1,4 +1,10 @@
 #pragma once
+
+// Awaiting actions: a shop purchase, upgrade or exchange the player asked for without the money to
+// pay it, kept on its shop until the money in hand covers the cost. At most one waits at a time on a
+// map; the GameController carries it out as soon as it can (by day after a fixed step, by night once
+// per frame), and the interface shows the pending one through IAwaitingAction.
+
 #include <cstdint>
 
 #include "config/enums.h"

@@ -1,3 +1,7 @@
+// The number helpers of data_helper.h: money grouping, the 0.02 s rounding (halves go to even, as
+// nearbyint does under the default rounding mode), the trail and gauge scales, and the projections and
+// circle crossings with which the map tool links entry points and influencer areas to path segments.
+
 #include "simulation/data_helper.h"
 
 #include <cmath>

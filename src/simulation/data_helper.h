@@ -1,9 +1,15 @@
 #pragma once
+
+// Number helpers shared by the day loop, the interface and the map tool: money as the player reads it
+// ("1 234 567"), the rounding of shop times to the 0.02 s grid, the trail spacing and gauge scales of
+// an emitter's details, and the segment geometry the map tool lays links out with. They work in
+// 32-bit floats, as the day loop does.
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/runtime/math.h"
 
 namespace qm {
 

@@ -1,4 +1,9 @@
 #pragma once
+
+// The day's integer clock. Every timed rule of a day (emissions, shopping, loan payments) compares time
+// stamps in milliseconds on a 10 ms grid, converted once from the float seconds of the fixed steps and
+// of the authored data, so that a day plays out the same at any frame rate and speed.
+
 #include <cmath>
 #include <cstdint>
 
@@ -11,7 +16,7 @@ struct DateTimeHelper {
   static int32_t FixedToIntTimeStampConverter(float seconds) {
     const float hundredths = seconds * 100.0f;
     const double rounded = std::nearbyint(static_cast<double>(hundredths));  // ties to even
-    constexpr double kMax = 214748364.0;  // keeps the result inside 32 bits
+    constexpr double kMax = 214748364.0;                                     // keeps the result inside 32 bits
     const double clamped = rounded > kMax ? kMax : (rounded < -kMax ? -kMax : rounded);
     return static_cast<int32_t>(clamped) * 10;
   }

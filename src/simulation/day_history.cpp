@@ -1,3 +1,6 @@
+// The history's bookkeeping and its texts for the debug log. Adding a day first drops every day from
+// its index on, so a history played again after a restart never holds two versions of one day.
+
 #include "simulation/day_history.h"
 
 namespace qm {
@@ -13,8 +16,8 @@ std::string InfluencerModel::ToString() const {
 
 std::string MapDayModel::ToString() const {
   std::string s = DayIndex >= 2 ? "\n\t\t" : "";
-  s += "\t<b>i =</b>" + std::to_string(DayIndex) + "<b> Money =</b>" + std::to_string(CurrentMoney) +
-       "<b> Tot =</b>" + std::to_string(CurrentTotalMoney) + "\t<b>Shops ={</b>";
+  s += "\t<b>i =</b>" + std::to_string(DayIndex) + "<b> Money =</b>" + std::to_string(CurrentMoney) + "<b> Tot =</b>" +
+       std::to_string(CurrentTotalMoney) + "\t<b>Shops ={</b>";
   for (const auto& shop : shops_) s += shop.ToString() + "\t";
   s += "<b>}</b>\t<b>Infs ={</b>";
   for (const auto& inf : influencers_) s += inf.ToString() + "\t";
@@ -32,8 +35,8 @@ void MapModel::ResetToDayIndex(int32_t dayIndex) {
 }
 
 std::string MapModel::ToString() const {
-  std::string s = "<b>MapID =</b>" + MapID_.IdText() + "<b>M =</b>" + std::string(EnumName(MapID_.Milestone)) +
-                  "\t<b>Days ={</b>";
+  std::string s =
+      "<b>MapID =</b>" + MapID_.IdText() + "<b>M =</b>" + std::string(EnumName(MapID_.Milestone)) + "\t<b>Days ={</b>";
   for (const auto& d : days_) s += d->ToString() + "\n";
   return s + "<b>}</b>";
 }

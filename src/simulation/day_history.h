@@ -1,4 +1,11 @@
 #pragma once
+
+// The day history as the game keeps it in memory: a snapshot of the map after each whole day (money,
+// total, debt, free shops, the open shops and influencers; DayIndex counts the days played, 1 after the
+// first), the history of the milestone being played, and the runs kept as best results. Snapshots never
+// change once built, so the session and the completions share them; their stored forms are in
+// persistence/.
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +22,8 @@ struct ShopModel {
   ShopTypeEnum ShopType = ShopTypeEnum::None;
   int32_t UpgradeLevel = 0;
   ShopModel() = default;
-  ShopModel(int32_t shopID, ShopTypeEnum shopType, int32_t level) : ShopID(shopID), ShopType(shopType), UpgradeLevel(level) {}
+  ShopModel(int32_t shopID, ShopTypeEnum shopType, int32_t level)
+      : ShopID(shopID), ShopType(shopType), UpgradeLevel(level) {}
   std::string ToString() const;
   friend bool operator==(const ShopModel&, const ShopModel&) = default;
 };

@@ -1,9 +1,14 @@
+// An emitter's day: StartDay reads the day's emission record and turns its delay and interval into
+// integer time stamps; every fixed step CheckForWalkerEmission sends out at most one walker that is due.
+// When the pool may not grow and has no free walker, that walker stays at home and the rest keep their
+// times.
+
 #include "simulation/emitter.h"
 
 #include <algorithm>
 
 #include "config/libraries.h"
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "simulation/data_helper.h"
 #include "simulation/date_time_helper.h"
 #include "simulation/walker.h"

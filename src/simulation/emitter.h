@@ -1,11 +1,17 @@
 #pragma once
+
+// Walker emitters: each one stands at the start of a path and sends out the day's walkers from the
+// walker pool (after the day's delay, one every interval, each with the day's money, debt capacity and
+// speed). It also holds what its details show at night (walker count, rate gauge, colours) and drives
+// the path's trail through IPathTrail.
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/scene.h"
+#include "engine/runtime/scene.h"
 #include "simulation/interfaces.h"
 
 namespace qm {
@@ -60,8 +66,8 @@ class WalkerEmitterController : public Component {
   Color _frequencyLineColor;
   std::string _numberSprite;
   Color _numberColor;
-  float _percent = 0.0f;      // the ring's "_Percent"
-  Color _filledColor;         // the ring's "_FilledColor"
+  float _percent = 0.0f;  // the ring's "_Percent"
+  Color _filledColor;     // the ring's "_FilledColor"
 
  private:
   void EmitWalker();

@@ -1,7 +1,23 @@
+// The day loop and the player's actions on a map. Everything that changes the money happens here, in
+// the order of the fixed step, so that a day plays the same in the game, in the tools and in tests.
+//
+// Contents:
+//   Start-up          Awake, InitGame, SetupGameAtSavedDay: the milestone the menus chose, its shops and
+//                     influencers built, the stored day restored
+//   The day           StartDay; FixedUpdate (shops dismiss and charge, walkers repay loans and move,
+//                     emitters send walkers, the day ends or the money goal is reached); EarnOrLoseMoney;
+//                     EndDay
+//   The outcome       PlayerDoWin, PlayerDoLose, GetPastDay
+//   Player actions    editing and browsing, buying, exchanging and upgrading shops and the rule for what
+//                     cannot be paid, influencers, starting the day, chaining, restarting, the night's
+//                     figures above the shops
+//   Awaiting actions  TryPerformAwaitingAction, CheckAwaitingAction and their bookkeeping
+
 #include "simulation/game_controller.h"
 
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
+#include "simulation/data_helper.h"
 #include "simulation/date_time_helper.h"
 #include "simulation/emitter.h"
 #include "simulation/influencer.h"
@@ -26,7 +42,8 @@ void GameController::Awake() {
   _gameView = object().Get<IGameView>();
   IUserData& user = *services_->userData;
   const std::string* entryID = user.GameSession_SelectedMapEntryID();
-  DebugHelper::Log("UserDataManager.GameSession_SelectedMapEntryID = " + (entryID != nullptr ? *entryID : std::string()));
+  DebugHelper::Log("UserDataManager.GameSession_SelectedMapEntryID = " +
+                   (entryID != nullptr ? *entryID : std::string()));
 
   const MapEntryConfigLibrarySO& catalogue = *services_->catalogue;
   MapEntryConfig = entryID != nullptr ? catalogue.GetMapEntry(*entryID) : nullptr;
@@ -183,9 +200,8 @@ void GameController::EarnOrLoseMoney(int32_t amount, int32_t deptPart) {
   _currentMoney += amount;
   _currentTotalMoney += amount;
   _currentTotalDebt += deptPart;
-  const float goalPercent = _totalMoneyGoal < 1 ? 1.0f
-                                                : static_cast<float>(_currentTotalMoney) /
-                                                      static_cast<float>(_totalMoneyGoal);
+  const float goalPercent =
+      _totalMoneyGoal < 1 ? 1.0f : static_cast<float>(_currentTotalMoney) / static_cast<float>(_totalMoneyGoal);
   _gameUI->OnGameControllerUpdateTotalMoneyAmount(_currentMoney, _currentTotalMoney, goalPercent);
 }
 
@@ -228,7 +244,8 @@ void GameController::PlayerDoWin(bool isEndOfGame) {
     for (WalkerEmitterController* e : _walkerEmitters) e->StopEmission();
     const int64_t previousMax = user.GetMapMaxTotalMoney(EntryID(), CurrentMapID());
     user.UpdateSavedGame(EntryID(), CurrentMapID(), GetPastDay(), true);
-    StartSequence(_gameUI->DoOnGameControllerEndOfGameWon(leaderboard, previousMax, _currentTotalMoney, _totalMoneyGoal));
+    StartSequence(
+        _gameUI->DoOnGameControllerEndOfGameWon(leaderboard, previousMax, _currentTotalMoney, _totalMoneyGoal));
   } else {
     user.UpdateSavedGame(EntryID(), CurrentMapID(), GetPastDay(), true);
     const MapConfigSO* next = MapEntryConfig->GetNextMilestonedMapConfig(CurrentMapID());
@@ -237,6 +254,7 @@ void GameController::PlayerDoWin(bool isEndOfGame) {
       chainType = MapChainingEnum::None;
       next = nullptr;
     }
+    _moneyGoalOffer = {true, chainType, next};
     StartSequence(_gameUI->DoOnGameControllerMoneyGoalIsReached(chainType, next));
   }
   if (MapConfig->Achievement != AchievementEnum::None && services_->achievements != nullptr) {
@@ -260,9 +278,8 @@ MapDay GameController::GetPastDay() const {
   for (const InfluencerController* influencer : _influencers) {
     if (influencer->IsOpen()) influencers.emplace_back(influencer->ID, influencer->InfluencerType());
   }
-  return std::make_shared<const MapDayModel>(_currentDayIndex + 1, _currentMoney, _currentTotalMoney,
-                                             _currentTotalDebt, _currentNbFreeShop, std::move(shops),
-                                             std::move(influencers));
+  return std::make_shared<const MapDayModel>(_currentDayIndex + 1, _currentMoney, _currentTotalMoney, _currentTotalDebt,
+                                             _currentNbFreeShop, std::move(shops), std::move(influencers));
 }
 
 // ---- Player actions ----
@@ -449,14 +466,16 @@ void GameController::ResetAndHideShopPlaceHolderArrows() {
 }
 
 float GameController::AttemptInputChainToNextMilestone(const MapConfigSO* nextMapConfig) {
+  _moneyGoalOffer = {};
   MapConfig = nextMapConfig;
   _totalDaysGoal = nextMapConfig->TotalDaysGoal();
   _totalMoneyGoal = nextMapConfig->TotalMoneyGoal();
   services_->userData->StartPlayingNextMilestone(nextMapConfig->MapID);
-  return static_cast<float>(_currentTotalMoney) / static_cast<float>(_totalMoneyGoal);
+  return GoalFraction();
 }
 
 void GameController::AttemptInputRestart(int32_t dayIndex) {
+  _moneyGoalOffer = {};
   _mapState = MapStateEnum::AtNight;
   _gameView->SetEndOfDay();
   _gameView->ResetCamera();
@@ -496,8 +515,8 @@ void GameController::AttemptInputDisplayShopDailyData(CapsuleToggleType type) {
     float occupancy = shop->DailyData_OccupancyRate();
     if (occupancy <= 0.0f && shop->DailyData_MaxOccupancy() > 0.0f) occupancy = shop->DailyData_MaxOccupancy() * 0.5f;
     const int64_t value = static_cast<int64_t>(shop->DailyData_AmountCharged()) + shop->DailyData_AmountDelayedByLoan();
-    StartSequence(location->DoAnimateDisplayStatData(type, std::to_string(value), shop->DailyData_NbRefusedWalker(),
-                                                     occupancy));
+    StartSequence(location->DoAnimateDisplayStatData(type, DataHelper::FormatMoney(value),
+                                                     shop->DailyData_NbRefusedWalker(), occupancy));
   }
 }
 
@@ -530,6 +549,12 @@ bool GameController::TryPerformAwaitingAction() {
   ResetAwaitingActionShop();
   if (services_->sound != nullptr) services_->sound->PlayPerformAwaitingActionSound();
   return true;
+}
+
+bool GameController::CheckAwaitingAction(AwaitingActionCheck when, bool listening, bool paused) {
+  if (!listening || paused) return false;
+  const MapStateEnum due = when == AwaitingActionCheck::AfterFixedStep ? MapStateEnum::AtDay : MapStateEnum::AtNight;
+  return _mapState == due && TryPerformAwaitingAction();
 }
 
 void GameController::SetAwaitingActionShop(ShopController& shop, std::unique_ptr<AwaitingActionBase> action) {

@@ -1,11 +1,19 @@
 #pragma once
+
+// The GameController: the component on a map's root that runs one milestone. It builds the shops and
+// influencers on their locations, restores the stored day to play, runs each day's fixed steps on the
+// integer clock, keeps the money, total and debt, stores every ended day and judges the milestone at its
+// money goal or on its last day. Every player action (buy, upgrade, exchange, destroy, start the day,
+// chain, restart) goes through its AttemptInput... methods, whoever issues it: the interface,
+// quillmark-sim or a test.
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "config/catalogue.h"
-#include "config/records.h"
-#include "engine/core/scene.h"
+#include "config/configs.h"
+#include "engine/runtime/scene.h"
 #include "simulation/awaiting_action.h"
 #include "simulation/day_history.h"
 #include "simulation/interfaces.h"
@@ -73,14 +81,23 @@ class GameController : public Component {
   void AttemptInputStartDay();
   void DisplayShopPlaceHolderArrows(float delay, float duration);
   void ResetAndHideShopPlaceHolderArrows();
+  // Goes on into the next milestone in the same day; returns the part of its goal already made.
   float AttemptInputChainToNextMilestone(const MapConfigSO* nextMapConfig);
-  void AttemptInputContinueThisMilestone() { _willStopWhenMoneyGoalIsReached = false; }
+  void AttemptInputContinueThisMilestone() {
+    _willStopWhenMoneyGoalIsReached = false;
+    _moneyGoalOffer = {};
+  }
   void AttemptInputRestart(int32_t dayIndex);
   void AttemptInputDisplayWalkerEmitterDetails(WalkerEmitterController& we);
   void AttemptInputDisplayShopDailyData(CapsuleToggleType type);
   void AttemptInputToggleShopDailyData(CapsuleToggleType type);
   void AnimateHideStatData();
   bool TryPerformAwaitingAction();
+  // When the interface makes its awaiting-action check, the same rule in the game and in the
+  // tools: only while it listens to the player and the game is not paused; by day after every
+  // fixed step (so that a day plays the same at every frame rate), by night once per frame.
+  enum class AwaitingActionCheck { AfterFixedStep, Frame };
+  bool CheckAwaitingAction(AwaitingActionCheck when, bool listening, bool paused);
   void SetAwaitingActionShop(ShopController& shop, std::unique_ptr<AwaitingActionBase> action);
   void ResetAwaitingActionShop();
 
@@ -93,10 +110,19 @@ class GameController : public Component {
   int64_t TotalMoneyGoal() const { return _totalMoneyGoal; }
   int64_t CurrentMoney() const { return _currentMoney; }
   int64_t CurrentTotalMoney() const { return _currentTotalMoney; }
+  // The part of the money goal made so far.
+  float GoalFraction() const { return static_cast<float>(_currentTotalMoney) / static_cast<float>(_totalMoneyGoal); }
   int64_t CurrentTotalDebt() const { return _currentTotalDebt; }
   int32_t CurrentNbFreeShop() const { return _currentNbFreeShop; }
   int32_t DailyAmountRecoveredLoan() const { return _dailyData_AmountRecoveredLoan; }
   bool WillStopWhenMoneyGoalIsReached() const { return _willStopWhenMoneyGoalIsReached; }
+  // What the won panel offers while the money goal has stopped play, until the player answers.
+  struct MoneyGoalOffer {
+    bool pending = false;
+    MapChainingEnum chainType = MapChainingEnum::None;  // None, or how the next milestone follows
+    const MapConfigSO* nextMapConfig = nullptr;
+  };
+  const MoneyGoalOffer& PendingMoneyGoalOffer() const { return _moneyGoalOffer; }
   ShopController* AwaitingActionShop() const { return _awaitingActionShop; }
   float StartDayTimeStamp() const { return START_DAY_TIMESTAMP; }
   // Fixed steps simulated since the start of the current day.
@@ -105,7 +131,9 @@ class GameController : public Component {
   const std::vector<ShopPlaceHolderController*>& ShopPlaceHolders() const { return _shopPlaceHolders; }
   const std::vector<WalkerEmitterController*>& WalkerEmitters() const { return _walkerEmitters; }
   const std::vector<ShopController*>& Shops() const { return _shops; }
-  const std::vector<InfluencerPlaceHolderController*>& InfluencerPlaceHolders() const { return _influencerPlaceHolders; }
+  const std::vector<InfluencerPlaceHolderController*>& InfluencerPlaceHolders() const {
+    return _influencerPlaceHolders;
+  }
   const std::vector<InfluencerController*>& Influencers() const { return _influencers; }
   WalkerPool* Pool() const { return _walkerPool; }
   const GameServices& Services() const { return *services_; }
@@ -142,6 +170,7 @@ class GameController : public Component {
   int32_t _currentNbFreeShop = 0;
   ShopController* _awaitingActionShop = nullptr;
   bool _willStopWhenMoneyGoalIsReached = false;
+  MoneyGoalOffer _moneyGoalOffer;
   MapStateEnum _mapState = MapStateEnum::AtNight;
   float START_DAY_TIMESTAMP = 0.0f;
   int32_t _dayStepCount = 0;

@@ -1,65 +1,13 @@
+// The quiet stand-ins of headless.h. The interface starts the game, stops listening while a day's
+// summary or the won panel would be on screen, pauses at the money goal and makes the awaiting-action
+// check after every fixed step, as the real one does.
+
 #include "simulation/headless.h"
 
 #include "simulation/game_controller.h"
 #include "simulation/shop.h"
 
 namespace qm {
-
-void HeadlessShopBrowser::StartManagingShop(int currentShopConfigIndex, int currentShopLevelIndex) {
-  displayed = true;
-  managing = true;
-  managedConfigIndex = currentShopConfigIndex;
-  managedLevelIndex = currentShopLevelIndex;
-  browsingIndex = currentShopConfigIndex;
-  proposingAwaitingAction = false;
-  askingForExchangeConfirmation = false;
-}
-
-void HeadlessShopBrowser::CancelManagingShop() {
-  displayed = false;
-  managing = false;
-  proposingAwaitingAction = false;
-  askingForExchangeConfirmation = false;
-}
-
-void HeadlessShopBrowser::StartBrowsingShopTypes(int free) {
-  nbFreeShop = free;
-  browsingIndex = -1;
-  displayed = true;
-  managing = false;
-  proposingAwaitingAction = false;
-}
-
-void HeadlessShopBrowser::CancelBrowsingShopTypes() {
-  displayed = false;
-  proposingAwaitingAction = false;
-}
-
-void HeadlessShopBrowser::AttemptInputBrowseShopItem(int itemIndex) {
-  if (itemIndex != browsingIndex) {
-    proposingAwaitingAction = false;
-    askingForExchangeConfirmation = false;
-  }
-  browsingIndex = itemIndex;
-}
-
-void HeadlessInfluencerBrowser::StartManagingInfluencer(int currentInfluencerConfigIndex) {
-  displayed = true;
-  managing = true;
-  managedConfigIndex = currentInfluencerConfigIndex;
-  browsingIndex = currentInfluencerConfigIndex;
-}
-void HeadlessInfluencerBrowser::CancelManagingInfluencer() {
-  displayed = false;
-  managing = false;
-}
-void HeadlessInfluencerBrowser::StartBrowsingInfluencerTypes() {
-  browsingIndex = -1;
-  displayed = true;
-  managing = false;
-}
-void HeadlessInfluencerBrowser::CancelBrowsingInfluencerTypes() { displayed = false; }
-void HeadlessInfluencerBrowser::AttemptInputBrowseInfluencerItem(int itemIndex) { browsingIndex = itemIndex; }
 
 Sequence QuietGameView::SetupGame() { co_return; }
 
@@ -73,16 +21,17 @@ void HeadlessGameUI::Start() {
 }
 
 void HeadlessGameUI::FixedUpdate() {
-  // The awaiting-action check. The interface makes it in every frame in which it listens;
-  // making it after every fixed step instead keeps a day identical at every frame rate.
-  if (!listening || paused || game == nullptr || game->MapState() != MapStateEnum::AtDay) return;
+  if (game == nullptr) return;
   const ShopController* shop = game->AwaitingActionShop();
   const int32_t shopID = shop != nullptr ? shop->ID : 0;
-  if (game->TryPerformAwaitingAction() && onAwaitingActionPerformed) onAwaitingActionPerformed(shopID);
+  if (game->CheckAwaitingAction(GameController::AwaitingActionCheck::AfterFixedStep, listening, paused) &&
+      onAwaitingActionPerformed) {
+    onAwaitingActionPerformed(shopID);
+  }
 }
 
-void HeadlessGameUI::SetupGame(int64_t currentMoney, int64_t currentTotalMoney, int32_t currentNbFreeShop,
-                               int64_t, int32_t currentDayNumber, int32_t, const std::string&) {
+void HeadlessGameUI::SetupGame(int64_t currentMoney, int64_t currentTotalMoney, int32_t currentNbFreeShop, int64_t,
+                               int32_t currentDayNumber, int32_t, const std::string&) {
   shownMoney = currentMoney;
   shownTotalMoney = currentTotalMoney;
   shownFreeShops = currentNbFreeShop;

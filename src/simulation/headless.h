@@ -1,63 +1,19 @@
 #pragma once
+
+// Quiet stand-ins for the interface and the view: they keep the state the day loop and the tools
+// need and show nothing. quillmark-sim and the tests run the real simulation objects with them
+// (and without browsers: the browse state is the shops' and influencers' own).
+
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "engine/core/scene.h"
+#include "engine/runtime/scene.h"
 #include "simulation/interfaces.h"
 
-// Quiet stand-ins for the interface, the view and the browsers: they keep the state the day
-// loop and the tools need and show nothing. quillmark-sim and the tests run the real
-// simulation objects with them.
 namespace qm {
 
 class GameController;
-
-class HeadlessShopBrowser : public Component, public IShopBrowser {
- public:
-  void Init(const std::vector<ShopConfig>* shopConfigs) override { configs = shopConfigs; }
-  void StartManagingShop(int currentShopConfigIndex, int currentShopLevelIndex) override;
-  void CancelManagingShop() override;
-  void StartBrowsingShopTypes(int nbFreeShop) override;
-  void CancelBrowsingShopTypes() override;
-  void SetAskingForExchangeConfirmation(bool asking) override { askingForExchangeConfirmation = asking; }
-  void StartProposingAwaitingAction() override { proposingAwaitingAction = true; }
-  void CancelProposingAwaitingAction() override { proposingAwaitingAction = false; }
-  void NotifyButtonActionRefused() override { refusedCount += 1; }
-  void AttemptInputBrowseShopItem(int itemIndex) override;
-  int BrowsingIndex() const override { return browsingIndex; }
-  bool IsProposingAwaitingAction() const override { return proposingAwaitingAction; }
-
-  const std::vector<ShopConfig>* configs = nullptr;
-  bool displayed = false;
-  bool managing = false;
-  int browsingIndex = -1;
-  int managedConfigIndex = -1;
-  int managedLevelIndex = -1;
-  int nbFreeShop = 0;
-  bool proposingAwaitingAction = false;
-  bool askingForExchangeConfirmation = false;
-  int refusedCount = 0;
-};
-
-class HeadlessInfluencerBrowser : public Component, public IInfluencerBrowser {
- public:
-  void Init(const std::vector<InfluencerConfig>* influencerConfigs) override { configs = influencerConfigs; }
-  void StartManagingInfluencer(int currentInfluencerConfigIndex) override;
-  void CancelManagingInfluencer() override;
-  void StartBrowsingInfluencerTypes() override;
-  void CancelBrowsingInfluencerTypes() override;
-  void NotifyButtonActionRefused() override { refusedCount += 1; }
-  void AttemptInputBrowseInfluencerItem(int itemIndex) override;
-  int BrowsingIndex() const override { return browsingIndex; }
-
-  const std::vector<InfluencerConfig>* configs = nullptr;
-  bool displayed = false;
-  bool managing = false;
-  int browsingIndex = -1;
-  int managedConfigIndex = -1;
-  int refusedCount = 0;
-};
 
 class QuietGameView : public Component, public IGameView {
  public:

@@ -1,8 +1,13 @@
+// Opening, exchanging and closing influencers, and the walkers in their areas. Opening an influencer
+// switches its effect on for the walkers already inside and closing switches it off; a type the location
+// does not offer (a stored day from another version of the map) is logged and leaves the location empty.
+
 #include "simulation/influencer.h"
 
 #include <algorithm>
 
 #include "config/libraries.h"
+#include "engine/runtime/log.h"
 #include "simulation/walker.h"
 
 namespace qm {
@@ -12,24 +17,36 @@ InfluencerController::InfluencerController(const GameServices& services, IInflue
   _walkers.reserve(64);
 }
 
-void InfluencerController::Start() { _influencerBrowserUIController->Init(_influencerConfigs); }
+void InfluencerController::Start() {
+  _browse = InfluencerBrowseState(static_cast<int32_t>(_influencerConfigs->size()));
+  if (_influencerBrowserUIController != nullptr) _influencerBrowserUIController->Init(_influencerConfigs, _browse);
+}
 
 const InfluencerConfig* InfluencerController::CurrentlyBrowsedInfluencer() const {
-  const int i = _influencerBrowserUIController->BrowsingIndex();
+  const int i = _browse.browsingIndex;
   if (i < 0 || static_cast<size_t>(i) >= _influencerConfigs->size()) return nullptr;
   return &(*_influencerConfigs)[static_cast<size_t>(i)];
 }
 
 void InfluencerController::OpenInfluencer(InfluencerTypeEnum type) {
-  _addInfluencerVisual.visible = false;
-  _currentInfluencerConfigIndex = -1;
+  int32_t index = -1;
   for (size_t i = 0; i < _influencerConfigs->size(); ++i) {
     if ((*_influencerConfigs)[i].InfluencerType == type) {
-      _currentInfluencerConfigIndex = static_cast<int32_t>(i);
+      index = static_cast<int32_t>(i);
       break;
     }
   }
-  if (_currentInfluencerConfigIndex < 0) return;
+  if (index < 0) {
+    // A type this location does not offer (a saved day from another version of the map, say):
+    // the location stays empty, plus marker and all.
+    const std::string_view name = EnumName(type);
+    DebugHelper::LogError(
+        "OpenInfluencer ERROR : influencer location " + std::to_string(ID) + " does not offer the influencer type " +
+        (name == "?" ? std::to_string(static_cast<int32_t>(type)) : std::string(name)) + "; it stays empty");
+    return;
+  }
+  _addInfluencerVisual.visible = false;
+  _currentInfluencerConfigIndex = index;
   _influencerIconSprite = std::string(SpriteLibrary::GetInfluencerIcon(type).value_or(""));
   _influencerIconVisible = true;
   for (size_t i = 0; i < _walkers.size(); ++i) _walkers[i]->ActivateInfluence(this);
@@ -64,29 +81,53 @@ void InfluencerController::DetachWalker(WalkerController* walker) {
   if (it != _walkers.end()) _walkers.erase(it);
 }
 
+template <class Change>
+void InfluencerController::ChangeBrowse(BrowseEvent event, Change change) {
+  const InfluencerBrowseState before = _browse;
+  const BrowsePress press = change(_browse);
+  if (_influencerBrowserUIController != nullptr) _influencerBrowserUIController->ShowBrowseState(before, event, press);
+}
+
 void InfluencerController::StartManagingInfluencer() {
-  _influencerBrowserUIController->StartManagingInfluencer(_currentInfluencerConfigIndex);
+  ChangeBrowse(BrowseEvent::Opened, [this](InfluencerBrowseState& s) {
+    s.StartManagingInfluencer(_currentInfluencerConfigIndex);
+    return BrowsePress::Ignored;
+  });
   _radiusPreviewVisible = true;
 }
 void InfluencerController::CancelManagingInfluencer() {
-  _influencerBrowserUIController->CancelManagingInfluencer();
+  ChangeBrowse(BrowseEvent::Closed, [](InfluencerBrowseState& s) {
+    s.CancelManagingInfluencer();
+    return BrowsePress::Ignored;
+  });
   _radiusPreviewVisible = false;
 }
 void InfluencerController::StartBrowsingInfluencerTypes() {
   _addInfluencerVisual.tonedDown = true;
-  _influencerBrowserUIController->StartBrowsingInfluencerTypes();
+  ChangeBrowse(BrowseEvent::Opened, [](InfluencerBrowseState& s) {
+    s.StartBrowsingInfluencerTypes();
+    return BrowsePress::Ignored;
+  });
   _radiusPreviewVisible = true;
 }
 void InfluencerController::CancelBrowsingInfluencerTypes() {
-  _influencerBrowserUIController->CancelBrowsingInfluencerTypes();
+  ChangeBrowse(BrowseEvent::Closed, [](InfluencerBrowseState& s) {
+    s.CancelBrowsingInfluencerTypes();
+    return BrowsePress::Ignored;
+  });
   _addInfluencerVisual.tonedDown = false;
   _radiusPreviewVisible = false;
 }
 void InfluencerController::NotifyInfluencerBrowserButtonActionRefused() {
-  _influencerBrowserUIController->NotifyButtonActionRefused();
+  _browse.refusedPresses += 1;
+  if (_influencerBrowserUIController != nullptr) _influencerBrowserUIController->NotifyButtonActionRefused();
 }
 void InfluencerController::AttemptInputBrowseInfluencerItem(int32_t itemIndex) {
-  _influencerBrowserUIController->AttemptInputBrowseInfluencerItem(itemIndex);
+  if (!_browse.HasItem(itemIndex)) {
+    DebugHelper::LogWarning("(InfluencerBrowserUIController) No influencer item " + std::to_string(itemIndex));
+    return;
+  }
+  ChangeBrowse(BrowseEvent::ItemPressed, [itemIndex](InfluencerBrowseState& s) { return s.PressItem(itemIndex); });
 }
 
 void InfluencerController::DisplaySelectionVisualizer(bool selected) {

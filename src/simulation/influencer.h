@@ -1,11 +1,18 @@
 #pragma once
+
+// Influencers: the InfluencerController built on each influencer location, and the location itself
+// (InfluencerPlaceHolderController) with its id and radius. An open influencer (Credit, Sales or
+// Brainwash) acts on the walkers inside its area, which they enter and leave where their path crosses its
+// circle (the path's influencer links). The controller also holds what the map shows of it (icon, radius
+// preview, selection) and forwards to its browser.
+
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/scene.h"
+#include "engine/runtime/scene.h"
 #include "simulation/interfaces.h"
 #include "simulation/shop.h"
 
@@ -39,14 +46,16 @@ class InfluencerController : public Component {
   void AttachWalker(WalkerController* walker) { _walkers.push_back(walker); }
   void DetachWalker(WalkerController* walker);
 
-  // Browser forwarding.
+  // The browser: its state, changed here and shown by the view when there is one.
+  const InfluencerBrowseState& BrowseState() const { return _browse; }
   void StartManagingInfluencer();
   void CancelManagingInfluencer();
   void StartBrowsingInfluencerTypes();
   void CancelBrowsingInfluencerTypes();
   void NotifyInfluencerBrowserButtonActionRefused();
   void AttemptInputBrowseInfluencerItem(int32_t itemIndex);
-  IInfluencerBrowser& Browser() const { return *_influencerBrowserUIController; }
+  // The browser on screen, or nullptr (tools and tests).
+  IInfluencerBrowser* Browser() const { return _influencerBrowserUIController; }
 
   InGameElementSelectableType ElementSelectableType() const { return InGameElementSelectableType::Influencer; }
   Vec2 Position() const { return object().WorldPosition().xy(); }
@@ -67,6 +76,9 @@ class InfluencerController : public Component {
   float _radius = 1.0f;
   IInfluencerBrowser* _influencerBrowserUIController;
   const std::vector<InfluencerConfig>* _influencerConfigs;
+  InfluencerBrowseState _browse;
+  template <class Change>
+  void ChangeBrowse(BrowseEvent event, Change change);
 };
 
 // An influencer location of the map.

@@ -1,17 +1,20 @@
 #pragma once
-#include <cstdint>
-#include <string>
-
-#include "config/catalogue.h"
-#include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/math.h"
-#include "engine/core/sequence.h"
-#include "simulation/day_history.h"
 
 // What the day simulation needs from the rest of the game: the map interface, the view, the
 // sound service, achievements, leaderboards and the user data facade. The simulation only
 // talks to these interfaces, so the same objects run in the game, in the tools and in tests.
+
+#include <cstdint>
+#include <string>
+
+#include "config/catalogue.h"
+#include "config/configs.h"
+#include "config/enums.h"
+#include "engine/runtime/math.h"
+#include "engine/runtime/sequence.h"
+#include "simulation/browse_state.h"
+#include "simulation/day_history.h"
+
 namespace qm {
 
 class ShopController;
@@ -34,7 +37,8 @@ class IGameUI {
                                          int64_t previousBestTotalMoney, int64_t dailyLoanProfit) = 0;
   virtual void OnGameControllerUpdateTotalMoneyAmount(int64_t currentMoney, int64_t currentTotalMoney,
                                                       float goalPercent) = 0;
-  virtual Sequence DoOnGameControllerMoneyGoalIsReached(MapChainingEnum chainType, const MapConfigSO* nextMapConfig) = 0;
+  virtual Sequence DoOnGameControllerMoneyGoalIsReached(MapChainingEnum chainType,
+                                                        const MapConfigSO* nextMapConfig) = 0;
   virtual Sequence DoOnGameControllerEndOfGameWon(const std::string* leaderboard, int64_t previousMaxTotalMoney,
                                                   int64_t currentTotalMoney, int64_t totalMoneyGoal) = 0;
   virtual Sequence DoOnGameControllerEndOfGameLost(int64_t previousMaxTotalMoney, int64_t currentTotalMoney,
@@ -118,35 +122,24 @@ class IUserData {
   virtual void UpdateSavedGame(const std::string& entryID, const MapID& mapID, MapDay pastDay, bool isEndOfGame) = 0;
 };
 
-// A shop's browser, driven through the shop.
+// What shows a shop location's browser on screen. The state is the shop's (ShopBrowseState);
+// the view is told each time it changes, with the state as it was before, and draws the
+// difference. Tools and tests build shops without one.
 class IShopBrowser {
  public:
   virtual ~IShopBrowser() = default;
-  virtual void Init(const std::vector<ShopConfig>* shopConfigs) = 0;
-  virtual void StartManagingShop(int currentShopConfigIndex, int currentShopLevelIndex) = 0;
-  virtual void CancelManagingShop() = 0;
-  virtual void StartBrowsingShopTypes(int nbFreeShop) = 0;  // browsing index -1, displayed
-  virtual void CancelBrowsingShopTypes() = 0;
-  virtual void SetAskingForExchangeConfirmation(bool asking) = 0;
-  virtual void StartProposingAwaitingAction() = 0;
-  virtual void CancelProposingAwaitingAction() = 0;
+  virtual void Init(const std::vector<ShopConfig>* shopConfigs, const ShopBrowseState& state) = 0;
+  virtual void ShowBrowseState(const ShopBrowseState& before, BrowseEvent event, BrowsePress press) = 0;
+  // A press of an action button was refused.
   virtual void NotifyButtonActionRefused() = 0;
-  virtual void AttemptInputBrowseShopItem(int itemIndex) = 0;
-  virtual int BrowsingIndex() const = 0;
-  virtual bool IsProposingAwaitingAction() const = 0;
 };
 
 class IInfluencerBrowser {
  public:
   virtual ~IInfluencerBrowser() = default;
-  virtual void Init(const std::vector<InfluencerConfig>* influencerConfigs) = 0;
-  virtual void StartManagingInfluencer(int currentInfluencerConfigIndex) = 0;
-  virtual void CancelManagingInfluencer() = 0;
-  virtual void StartBrowsingInfluencerTypes() = 0;  // browsing index -1, displayed
-  virtual void CancelBrowsingInfluencerTypes() = 0;
+  virtual void Init(const std::vector<InfluencerConfig>* influencerConfigs, const InfluencerBrowseState& state) = 0;
+  virtual void ShowBrowseState(const InfluencerBrowseState& before, BrowseEvent event, BrowsePress press) = 0;
   virtual void NotifyButtonActionRefused() = 0;
-  virtual void AttemptInputBrowseInfluencerItem(int itemIndex) = 0;
-  virtual int BrowsingIndex() const = 0;
 };
 
 // Which input device the player used last; selection highlights only show for keyboard and

@@ -1,3 +1,8 @@
+// The path's link index and a walker's travel on one segment: how far it may go in this step (up to the
+// entry point of the next open shop, unless it ignores them, or to the segment's end) and which
+// influencer links it crosses on the way. Links at equal distances keep the map file's order, as a scan
+// of the whole list would.
+
 #include "simulation/path.h"
 
 #include <algorithm>
@@ -36,13 +41,14 @@ void PathController::IndexLinks() {
   Index(EntryPointLinks, n, entryRefs_, entryBegin_, [](const LinkPathEntryPoint& l) {
     return EntryRef{l.Distance, l.EntryPointController->ShopPlaceHolder, &l};
   });
-  Index(InfluencerLinks, n, influencerRefs_, influencerBegin_,
-        [](const LinkPathInfluencerPlaceHolder& l) { return InfluencerRef{l.Distance, &l}; });
+  Index(InfluencerLinks, n, influencerRefs_, influencerBegin_, [](const LinkPathInfluencerPlaceHolder& l) {
+    return InfluencerRef{l.Distance, &l};
+  });
 }
 
-float PathController::AttemptTravellingOnSegment(
-    int segmentIndex, float startingDistance, float distanceToTravel, bool ignoreEntryPoint,
-    const LinkPathEntryPoint*& closest, std::vector<const LinkPathInfluencerPlaceHolder*>& ordered) const {
+float PathController::AttemptTravellingOnSegment(int segmentIndex, float startingDistance, float distanceToTravel,
+                                                 bool ignoreEntryPoint, const LinkPathEntryPoint*& closest,
+                                                 std::vector<const LinkPathInfluencerPlaceHolder*>& ordered) const {
   closest = nullptr;
   ordered.clear();
   const auto seg = static_cast<size_t>(segmentIndex);

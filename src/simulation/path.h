@@ -1,9 +1,15 @@
 #pragma once
+
+// Paths and entry points. A PathController is the polyline walkers follow, with the segment lengths and
+// directions stored in the map file, and its links: where the entry point of a shop location sits on a
+// segment, and where a segment crosses an influencer area. The links are indexed per segment and sorted
+// by distance, so that a walker's step looks only at what lies ahead of it on its segment.
+
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/math.h"
-#include "engine/core/scene.h"
+#include "engine/runtime/math.h"
+#include "engine/runtime/scene.h"
 
 namespace qm {
 
@@ -59,9 +65,10 @@ class PathController : public Component {
   // nearest entry point of an open shop (unless ignored) or the end of the segment. The
   // influencer links crossed on the way are written to `orderedInfluencerPlaceHolders`
   // (cleared first; pass a reused buffer), sorted by distance.
-  float AttemptTravellingOnSegment(int segmentIndex, float startingDistance, float distanceToTravel,
-                                   bool ignoreEntryPoint, const LinkPathEntryPoint*& closestOpenedLinkPathEntryPoint,
-                                   std::vector<const LinkPathInfluencerPlaceHolder*>& orderedInfluencerPlaceHolders) const;
+  float AttemptTravellingOnSegment(
+      int segmentIndex, float startingDistance, float distanceToTravel, bool ignoreEntryPoint,
+      const LinkPathEntryPoint*& closestOpenedLinkPathEntryPoint,
+      std::vector<const LinkPathInfluencerPlaceHolder*>& orderedInfluencerPlaceHolders) const;
 
   bool GetCoordAtDistance(float distance, Vec2& coord) const;
 

@@ -1,3 +1,8 @@
+// The map scene builder. Objects get the names scripts and tests find them by ("ShopLocations/
+// ShopLocation_3", "Emitters/Emitter_A", "GameRoot"). The walker pool makes its walkers when it wakes,
+// after the emitters that draw on it are built, and the root wakes last, so that the GameController
+// finds everything in place.
+
 #include "simulation/scene_builder.h"
 
 #include "simulation/emitter.h"
@@ -16,8 +21,9 @@ MapSceneHooks MapSceneHooks::Headless() {
     root.Add<HeadlessGameUI>();
     root.Add<QuietGameView>();
   };
-  hooks.addShopBrowser = [](SceneObject& o) -> IShopBrowser* { return &o.Add<HeadlessShopBrowser>(); };
-  hooks.addInfluencerBrowser = [](SceneObject& o) -> IInfluencerBrowser* { return &o.Add<HeadlessInfluencerBrowser>(); };
+  // No browser on screen: the shops and influencers keep their browse state themselves.
+  hooks.addShopBrowser = [](SceneObject&) -> IShopBrowser* { return nullptr; };
+  hooks.addInfluencerBrowser = [](SceneObject&) -> IInfluencerBrowser* { return nullptr; };
   return hooks;
 }
 
@@ -60,8 +66,8 @@ BuiltMapScene BuildMapScene(Scene& scene, const MapSceneData& data, const GameSe
     path.SegmentLength = p.segmentLengths;
     path.UnitVectors = p.unitVectors;
     for (const auto& l : p.entryPointLinks) {
-      path.EntryPointLinks.push_back({built.entryPoints.at(static_cast<size_t>(l.entryPoint)), l.segmentIndex,
-                                      l.distance, l.projectVertically});
+      path.EntryPointLinks.push_back(
+          {built.entryPoints.at(static_cast<size_t>(l.entryPoint)), l.segmentIndex, l.distance, l.projectVertically});
     }
     for (const auto& l : p.influencerLinks) {
       path.InfluencerLinks.push_back(

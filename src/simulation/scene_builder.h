@@ -1,9 +1,15 @@
 #pragma once
+
+// Building a map scene from its file: the shop and influencer locations, entry points, paths with their
+// links, emitters, the walker pool and the root object with the GameController. The game, quillmark-sim
+// and the tests all build maps here; MapSceneHooks say which interface, view and browsers go on them
+// (the real ones in the game, the headless ones elsewhere).
+
 #include <functional>
 #include <vector>
 
-#include "config/map_scene.h"
-#include "engine/core/scene.h"
+#include "config/map_scene_data.h"
+#include "engine/runtime/scene.h"
 #include "simulation/interfaces.h"
 
 namespace qm {
@@ -22,6 +28,7 @@ struct MapSceneHooks {
   // Adds the components implementing IGameUI and IGameView to the root (which already
   // carries the GameController).
   std::function<void(SceneObject& root)> addInterfaceAndView;
+  // The browsers on screen; nullptr for none.
   std::function<IShopBrowser*(SceneObject& shopObject)> addShopBrowser;
   std::function<IInfluencerBrowser*(SceneObject& influencerObject)> addInfluencerBrowser;
 

@@ -1,10 +1,15 @@
+// Opening, upgrading, exchanging and closing shops; accepting, dismissing and charging walkers with the
+// daily figures that go with it; and the labels a location shows after a day (the revenue counting up
+// with scrambled numerals, the walkers refused, the occupancy), animated with the engine's tweens.
+
 #include "simulation/shop.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "config/libraries.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
 #include "simulation/walker.h"
 
 namespace qm {
@@ -31,14 +36,18 @@ void ShopController::Awake() {
   // Room for the most windows any type can have, so walkers entering never allocate.
   size_t maxWindows = 0;
   for (const auto& c : *_shopConfigs) {
-    maxWindows = std::max(maxWindows, static_cast<size_t>(c.CumulatedNumberOfWindowsUntilIndex(
-                                          static_cast<int>(c.ShopLevelConfigs.size()))));
+    maxWindows = std::max(
+        maxWindows,
+        static_cast<size_t>(c.CumulatedNumberOfWindowsUntilIndex(static_cast<int>(c.ShopLevelConfigs.size()))));
   }
   _walkers.reserve(maxWindows);
   _windows.reserve(maxWindows);
 }
 
-void ShopController::Start() { _shopBrowserUIController->Init(_shopConfigs); }
+void ShopController::Start() {
+  _browse = ShopBrowseState(static_cast<int32_t>(_shopConfigs->size()));
+  if (_shopBrowserUIController != nullptr) _shopBrowserUIController->Init(_shopConfigs, _browse);
+}
 
 const ShopLevelConfig* ShopController::NextUpgradeLevelConfig() const {
   if (!IsOpen()) return nullptr;
@@ -48,25 +57,35 @@ const ShopLevelConfig* ShopController::NextUpgradeLevelConfig() const {
 }
 
 const ShopConfig* ShopController::CurrentlyBrowsedShop() const {
-  const int i = _shopBrowserUIController->BrowsingIndex();
+  const int i = _browse.browsingIndex;
   if (i < 0 || static_cast<size_t>(i) >= _shopConfigs->size()) return nullptr;
   return &(*_shopConfigs)[static_cast<size_t>(i)];
 }
 
-void ShopController::OpenShop(ShopTypeEnum type) {
-  _addShopVisual.visible = false;
-  _currentShopConfigIndex = -1;
+bool ShopController::OpenShop(ShopTypeEnum type) {
+  int32_t index = -1;
   for (size_t i = 0; i < _shopConfigs->size(); ++i) {
     if ((*_shopConfigs)[i].ShopType == type) {
-      _currentShopConfigIndex = static_cast<int32_t>(i);
+      index = static_cast<int32_t>(i);
       break;
     }
   }
-  if (_currentShopConfigIndex < 0) return;  // a type this location does not offer
+  if (index < 0) {
+    // A type this location does not offer (a saved day from another version of the map, say):
+    // the location stays empty, plus marker and all, as if nothing had been bought there.
+    const std::string_view name = EnumName(type);
+    DebugHelper::LogError("OpenShop ERROR : shop location " + std::to_string(ID) + " does not offer the shop type " +
+                          (name == "?" ? std::to_string(static_cast<int32_t>(type)) : std::string(name)) +
+                          "; it stays empty");
+    return false;
+  }
+  _addShopVisual.visible = false;
+  _currentShopConfigIndex = index;
   _currentShopLevelIndex = -1;
   _windows.clear();
   UpgradeShop();
   _walkers.clear();
+  return true;
 }
 
 void ShopController::UpgradeShop() {
@@ -171,29 +190,74 @@ void ShopController::ResetAwaitingAction() {
   _delaySpriteVisible = false;
 }
 
-void ShopController::StartManagingShop() {
-  _shopBrowserUIController->StartManagingShop(_currentShopConfigIndex, _currentShopLevelIndex);
+template <class Change>
+void ShopController::ChangeBrowse(BrowseEvent event, Change change) {
+  const ShopBrowseState before = _browse;
+  const BrowsePress press = change(_browse);
+  if (_shopBrowserUIController != nullptr) _shopBrowserUIController->ShowBrowseState(before, event, press);
 }
-void ShopController::CancelManagingShop() { _shopBrowserUIController->CancelManagingShop(); }
+
+void ShopController::StartManagingShop() {
+  ChangeBrowse(BrowseEvent::Opened, [this](ShopBrowseState& s) {
+    s.StartManagingShop(_currentShopConfigIndex, _currentShopLevelIndex);
+    return BrowsePress::Ignored;
+  });
+}
+void ShopController::CancelManagingShop() {
+  ChangeBrowse(BrowseEvent::Closed, [](ShopBrowseState& s) {
+    s.CancelManagingShop();
+    return BrowsePress::Ignored;
+  });
+}
 void ShopController::StartBrowsingShopTypes(int32_t nbFreeShop) {
   _addShopVisual.tonedDown = true;
-  _shopBrowserUIController->StartBrowsingShopTypes(nbFreeShop);
+  ChangeBrowse(BrowseEvent::Opened, [nbFreeShop](ShopBrowseState& s) {
+    s.StartBrowsingShopTypes(nbFreeShop);
+    return BrowsePress::Ignored;
+  });
 }
 void ShopController::CancelBrowsingShopTypes() {
-  _shopBrowserUIController->CancelBrowsingShopTypes();
+  ChangeBrowse(BrowseEvent::Closed, [](ShopBrowseState& s) {
+    s.CancelBrowsingShopTypes();
+    return BrowsePress::Ignored;
+  });
   _addShopVisual.tonedDown = false;
 }
-void ShopController::StartAskingForExchangeConfirmation() { _shopBrowserUIController->SetAskingForExchangeConfirmation(true); }
+void ShopController::StartAskingForExchangeConfirmation() {
+  ChangeBrowse(BrowseEvent::Changed, [](ShopBrowseState& s) {
+    s.SetAskingForExchangeConfirmation(true);
+    return BrowsePress::Ignored;
+  });
+}
 void ShopController::CancelAskingForExchangeConfirmation() {
-  _shopBrowserUIController->SetAskingForExchangeConfirmation(false);
+  ChangeBrowse(BrowseEvent::Changed, [](ShopBrowseState& s) {
+    s.SetAskingForExchangeConfirmation(false);
+    return BrowsePress::Ignored;
+  });
 }
-void ShopController::StartShopBrowserProposingAwaitingAction() { _shopBrowserUIController->StartProposingAwaitingAction(); }
+void ShopController::StartShopBrowserProposingAwaitingAction() {
+  if (_browse.proposingAwaitingAction) return;
+  ChangeBrowse(BrowseEvent::Changed, [](ShopBrowseState& s) {
+    s.StartProposingAwaitingAction();
+    return BrowsePress::Ignored;
+  });
+}
 void ShopController::CancelShopBrowserProposingAwaitingAction() {
-  _shopBrowserUIController->CancelProposingAwaitingAction();
+  ChangeBrowse(BrowseEvent::Changed, [](ShopBrowseState& s) {
+    s.CancelProposingAwaitingAction();
+    return BrowsePress::Ignored;
+  });
 }
-void ShopController::NotifyShopBrowserButtonActionRefused() { _shopBrowserUIController->NotifyButtonActionRefused(); }
+void ShopController::NotifyShopBrowserButtonActionRefused() {
+  _browse.refusedPresses += 1;
+  if (_shopBrowserUIController != nullptr) _shopBrowserUIController->NotifyButtonActionRefused();
+}
 void ShopController::AttemptInputBrowseShopItem(int32_t itemIndex) {
-  _shopBrowserUIController->AttemptInputBrowseShopItem(itemIndex);
+  if (!_browse.HasItem(itemIndex)) {
+    DebugHelper::LogWarning("(ShopBrowserUIController) No shop item " + std::to_string(itemIndex));
+    return;
+  }
+  ChangeBrowse(BrowseEvent::ItemPressed, [itemIndex](ShopBrowseState& s) { return s.PressItem(itemIndex); });
 }
 
 void ShopController::DisplaySelectionVisualizer(bool selected) {
@@ -221,8 +285,9 @@ void ShopPlaceHolderController::OnDestroy() {
 }
 
 StatElementState* ShopPlaceHolderController::StatElements(size_t i) {
-  StatElementState* all[] = {&_statDataTextField, &_occupancyRateTextField, &_occupancySprite, &_nbRefusedTextField,
-                             &_refusedEmoticon,   &_arrow,                  &_locationGlyph};
+  StatElementState* all[] = {&_statDataTextField,  &_occupancyRateTextField, &_occupancySprite,
+                             &_nbRefusedTextField, &_refusedEmoticon,        &_arrow,
+                             &_locationGlyph};
   return all[i];
 }
 
@@ -251,7 +316,9 @@ Sequence ShopPlaceHolderController::DoAnimateDisplayStatData(CapsuleToggleType t
   _refusedEmoticon.sprite = "Refused_Emoticon";
   scaleIn(_nbRefusedTextField, 1.0f);
   scaleIn(_refusedEmoticon, 0.45f);
-  const double percent = std::nearbyint(static_cast<double>(Clamp01(occupancyRate)) * 100.0);
+  // In 32-bit floats: 7/40 shows 18 % (17.5 rounds to even), where a double product would
+  // give 17.4999997 and 17 %.
+  const float percent = std::nearbyint(Clamp01(occupancyRate) * 100.0f);
   _occupancyRateTextField.text = std::to_string(static_cast<int>(percent)) + "%";
   _occupancySprite.sprite = SpriteLibrary::GetOccupancySprite(occupancyRate);
   _occupancyRateTextField.active = type == CapsuleToggleType::Occupancy;
@@ -279,8 +346,8 @@ Sequence ShopPlaceHolderController::DoAnimateDisplayStatData(CapsuleToggleType t
   });
   co_await tweens.WaitFor(counter);
 
-  for (StatElementState* e : {&_statDataTextField, &_occupancyRateTextField, &_occupancySprite, &_nbRefusedTextField,
-                              &_refusedEmoticon}) {
+  for (StatElementState* e :
+       {&_statDataTextField, &_occupancyRateTextField, &_occupancySprite, &_nbRefusedTextField, &_refusedEmoticon}) {
     const float y = e->recordedPosition.y;
     tweens.Start(e, 0.8f, [e, y](float t) { e->localPosition.y = y + 0.06f * t; })
         .SetEase(Ease::InOutSine)

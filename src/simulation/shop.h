@@ -1,13 +1,19 @@
 #pragma once
+
+// Shops: the ShopController built on each shop location, its windows, and the location itself
+// (ShopPlaceHolderController) with the figures shown above it after a day. A shop takes one walker per
+// free window, keeps each for its level's dismiss time and charges it the level's revenue per walker;
+// its daily figures (charged, delayed by loans, accepted, refused, occupancy) feed the day's summary.
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/scene.h"
+#include "engine/runtime/scene.h"
 #include "simulation/awaiting_action.h"
 #include "simulation/interfaces.h"
 
@@ -61,14 +67,15 @@ class ShopController : public Component {
   bool CanUpgrade() const { return NextUpgradeLevelConfig() != nullptr; }
   const ShopLevelConfig* NextUpgradeLevelConfig() const;
   const ShopConfig* CurrentlyBrowsedShop() const;
-  bool IsProposingAwaitingAction() const { return _shopBrowserUIController->IsProposingAwaitingAction(); }
+  bool IsProposingAwaitingAction() const { return _browse.proposingAwaitingAction; }
   const std::vector<ShopConfig>& ShopConfigs() const { return *_shopConfigs; }
   int32_t CurrentShopConfigIndex() const { return _currentShopConfigIndex; }
   int32_t WalkersInside() const { return static_cast<int32_t>(_walkers.size()); }
   int32_t WindowCount() const { return static_cast<int32_t>(_windows.size()); }
   const std::vector<WindowController>& Windows() const { return _windows; }
 
-  void OpenShop(ShopTypeEnum type);
+  // False, logged, when the location does not offer the type; the shop then stays closed.
+  bool OpenShop(ShopTypeEnum type);
   void UpgradeShop();
   void ExchangeShop(ShopTypeEnum type);
   void CloseShop();
@@ -83,7 +90,8 @@ class ShopController : public Component {
   void ResetAwaitingAction();
   const AwaitingActionBase* AwaitingAction() const { return _awaitingAction.get(); }
 
-  // Browser forwarding.
+  // The browser: its state, changed here and shown by the view when there is one.
+  const ShopBrowseState& BrowseState() const { return _browse; }
   void StartManagingShop();
   void CancelManagingShop();
   void StartBrowsingShopTypes(int32_t nbFreeShop);
@@ -94,7 +102,8 @@ class ShopController : public Component {
   void CancelShopBrowserProposingAwaitingAction();
   void NotifyShopBrowserButtonActionRefused();
   void AttemptInputBrowseShopItem(int32_t itemIndex);
-  IShopBrowser& Browser() const { return *_shopBrowserUIController; }
+  // The browser on screen, or nullptr (tools and tests).
+  IShopBrowser* Browser() const { return _shopBrowserUIController; }
 
   // Selection (keyboard and game controller).
   InGameElementSelectableType ElementSelectableType() const { return InGameElementSelectableType::Shop; }
@@ -131,6 +140,10 @@ class ShopController : public Component {
   float DailyData_MaxOccupancy_ = 0.0f;
   int32_t DailyData_AmountDelayedByLoan_ = 0;
   IShopBrowser* _shopBrowserUIController;
+  ShopBrowseState _browse;
+  // Applies a change to the browser's state and shows it.
+  template <class Change>
+  void ChangeBrowse(BrowseEvent event, Change change);
   const std::vector<ShopConfig>* _shopConfigs;
   std::unique_ptr<AwaitingActionBase> _awaitingAction;
 };
@@ -165,8 +178,8 @@ class ShopPlaceHolderController : public Component {
   void AnimateDisplayArrow(float delay, float duration);
   void ResetAndHideArrow();
 
-  StatElementState _statDataTextField, _occupancyRateTextField, _occupancySprite, _nbRefusedTextField,
-      _refusedEmoticon, _arrow, _locationGlyph;
+  StatElementState _statDataTextField, _occupancyRateTextField, _occupancySprite, _nbRefusedTextField, _refusedEmoticon,
+      _arrow, _locationGlyph;
   bool _bgVisible = true;
 
  private:

@@ -1,11 +1,22 @@
+// A walker's day, step by step.
+//
+// Contents:
+//   EmotionController  the bubble above a walker (visited, crowded)
+//   WalkerController   setting out, moving along the path and entering shops, paying (into debt, with a
+//                      loan under Credit, at the Sales price), influencer areas, fading in and out
+//   WalkerPool         walkers made ahead of time, the lowest free one handed out
+//
+// The distance of a step comes from the integer clock (the milliseconds since the last step times the
+// speed), so a walker covers the same ground at any frame rate.
+
 #include "simulation/walker.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "config/libraries.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
 #include "simulation/data_helper.h"
 #include "simulation/date_time_helper.h"
 #include "simulation/influencer.h"
@@ -41,7 +52,8 @@ void EmotionController::AnimateDisplayEmotion(EmotionEnum e, float duration) {
   emotion = e;
   Tweens& tweens = engine().tweens;
   _show = tweens.Start(this, 0.4f, [this](float t) { scale = t; }).SetEase(Ease::OutBounce);
-  _hide = tweens.Start(this, 0.4f, [this](float t) { scale = 1.0f - t; }).SetEase(Ease::InQuad).SetDelay(0.4f + duration);
+  _hide =
+      tweens.Start(this, 0.4f, [this](float t) { scale = 1.0f - t; }).SetEase(Ease::InQuad).SetDelay(0.4f + duration);
 }
 
 void EmotionController::AnimateHideEmotion(float duration) {
@@ -101,9 +113,9 @@ void WalkerController::Move(float distance) {
 void WalkerController::AttemptTravelling(float distanceToTravel, int32_t timeStamp) {
   while (distanceToTravel > 0.0f) {
     const LinkPathEntryPoint* entry = nullptr;
-    const float travel = _pathController->AttemptTravellingOnSegment(
-        _currentSegmentIndex, _traveledDistanceOnCurrentSegment, distanceToTravel, ShallIgnoreEntryPoint(), entry,
-        _linkBuffer);
+    const float travel =
+        _pathController->AttemptTravellingOnSegment(_currentSegmentIndex, _traveledDistanceOnCurrentSegment,
+                                                    distanceToTravel, ShallIgnoreEntryPoint(), entry, _linkBuffer);
 
     for (const LinkPathInfluencerPlaceHolder* link : _linkBuffer) {
       InfluencerPlaceHolderController* location = link->InfluencerPlaceHolderController;
@@ -224,8 +236,7 @@ int32_t WalkerController::PayDueLoan(int32_t timeStamp, int32_t& debtPart) {
     return 0;
   }
   int32_t ignored = 0;
-  const int32_t paid =
-      Charge(timeStamp, std::min(_loanPaymentAmount, _remainingLoanAmount), debtPart, ignored, true);
+  const int32_t paid = Charge(timeStamp, std::min(_loanPaymentAmount, _remainingLoanAmount), debtPart, ignored, true);
   if (paid > 0) {
     _remainingLoanAmount -= paid;
     if (_remainingLoanAmount > 0) {
@@ -299,8 +310,7 @@ void WalkerController::FadeOut(bool removeFromUse, float duration) {
   tweens.Kill(_outlineTween);
   const float from = _outlineRenderer.alpha;
   if (!removeFromUse && _emotionController != nullptr) _emotionController->AnimateHideEmotion(duration);
-  _outlineTween = tweens.Start(this, duration,
-                               [this, from](float t) { _outlineRenderer.alpha = Lerp(from, 0.0f, t); });
+  _outlineTween = tweens.Start(this, duration, [this, from](float t) { _outlineRenderer.alpha = Lerp(from, 0.0f, t); });
   if (removeFromUse) StopWalkingAndReset();
 }
 
@@ -311,9 +321,8 @@ void WalkerController::SetFinancialSituation(int32_t amount, int32_t debt) {
     _outlineRenderer.sortingOrder = -1;
   } else {
     if (_currentAmountOfMoney <= 0) _outlineRenderer.isBroke = 0.0f;
-    const float fraction = _initialAmountOfMoney > 0
-                               ? static_cast<float>(amount) / static_cast<float>(_initialAmountOfMoney)
-                               : 1.0f;
+    const float fraction =
+        _initialAmountOfMoney > 0 ? static_cast<float>(amount) / static_cast<float>(_initialAmountOfMoney) : 1.0f;
     _outlineRenderer.color.r = Clamp01(fraction);
   }
   _currentAmountOfMoney = amount;

@@ -1,12 +1,19 @@
 #pragma once
+
+// Walkers: the pooled customers who walk a path from its emitter. A walker carries its money, its debt
+// capacity and loans, the shop types and levels it has visited (it enters each at most once, unless
+// brainwashed) and the influencers whose area it is in. The WalkerPool hands out the lowest free walker
+// and grows when the map allows it; the EmotionController is the bubble a walker shows when it passes a
+// shop it has visited or finds one full.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "config/enums.h"
-#include "engine/core/math.h"
-#include "engine/core/scene.h"
-#include "engine/core/tween.h"
+#include "engine/runtime/math.h"
+#include "engine/runtime/scene.h"
+#include "engine/runtime/tween.h"
 
 namespace qm {
 

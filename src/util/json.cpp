@@ -1,3 +1,13 @@
+// The JSON parser: the pointer table of a document, UTF-8 and escapes, numbers kept as text,
+// duplicate keys and nesting limits, and the error messages with line and column.
+//
+// Contents:
+//   PathTable
+//   UTF-8 and text helpers
+//   Parser
+//   Value
+//   Messages
+
 #include "util/json.h"
 
 #include <algorithm>
@@ -11,6 +21,8 @@
 namespace qm::json {
 
 namespace detail {
+
+// ---- PathTable ----
 
 // The JSON pointers of one document. Entry 0 is the root; every other entry names its parent's
 // entry and ends its own segment (an escaped key or an array index) in one string where the
@@ -56,6 +68,8 @@ class PathTable {
   mutable std::unordered_map<uint32_t, std::string> built_;  // node-based: references stay valid
 };
 
+// ---- UTF-8 and text helpers ----
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t* cp) {
   const std::size_t left = text.size() - at;
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
@@ -66,7 +80,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t* cp) {
     return 1;
   }
   std::size_t length = 0;
-  unsigned low = 0x80U;  // allowed range of the second byte, which rules out overlong forms,
+  unsigned low = 0x80U;   // allowed range of the second byte, which rules out overlong forms,
   unsigned high = 0xBFU;  // surrogates and code points past U+10FFFF
   if (lead >= 0xC2U && lead <= 0xDFU) {
     length = 2;
@@ -93,16 +107,13 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t* cp) {
 
 namespace {
 
-constexpr int kMaxDepth = 64;
 // The first keys of an object are checked for duplicates as they come, by a plain scan; the
 // keys of bigger objects are sorted once the object is complete, so that a huge one stays
 // n log n.
 constexpr std::size_t kScanLimit = 16;
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsWordChar(unsigned char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool IsWordChar(unsigned char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 int ClampToInt(std::size_t n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 
@@ -139,9 +150,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // Characters that would break a message across lines, or are invisible or reorder the text
 // around them when echoed to a terminal.
 bool NeedsEscapeInMessage(char32_t cp) {
-  return cp < 0x20U || cp == 0x7FU || (cp >= 0x80U && cp <= 0x9FU) ||
-         (cp >= 0x200BU && cp <= 0x200FU) || (cp >= 0x2028U && cp <= 0x202EU) ||
-         (cp >= 0x2060U && cp <= 0x2069U) || cp == 0xFEFFU;
+  return cp < 0x20U || cp == 0x7FU || (cp >= 0x80U && cp <= 0x9FU) || (cp >= 0x200BU && cp <= 0x200FU) ||
+         (cp >= 0x2028U && cp <= 0x202EU) || (cp >= 0x2060U && cp <= 0x2069U) || cp == 0xFEFFU;
 }
 
 void AppendPointerSegment(std::string& out, std::string_view key) {
@@ -163,9 +173,11 @@ std::string Cut(std::string_view ascii, std::size_t limit) {
 
 }  // namespace
 
+// ---- Parser ----
+
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, int maxDepth) : text_(text), maxDepth_(maxDepth) {}
 
   Value Run() {
     if (static_cast<uint64_t>(text_.size()) >= (uint64_t{1} << 32)) {
@@ -197,12 +209,11 @@ class Parser {
   bool PeekIs(char c) const { return !AtEnd() && text_[pos_] == c; }
   bool PeekDigit() const { return !AtEnd() && IsDigit(Peek()); }
 
-  Pos Here() const {
-    return {ClampToInt(line_), ClampToInt(pos_ - lineStart_ - extraBytesOnLine_ + 1)};
-  }
+  Pos Here() const { return {ClampToInt(line_), ClampToInt(pos_ - lineStart_ - extraBytesOnLine_ + 1)}; }
 
-  [[noreturn]] void Fail(Pos at, const std::string& problem) const {
-    throw ParseError(at.line, at.column, problem);
+  [[noreturn]] void Fail(Pos at, const std::string& problem, ParseError::Reason why = ParseError::Reason::Syntax,
+                         std::string key = {}) const {
+    throw ParseError(at.line, at.column, problem, why, std::move(key));
   }
   [[noreturn]] void Fail(const std::string& problem) const { Fail(Here(), problem); }
   [[noreturn]] void Expected(const char* what) const {
@@ -227,6 +238,10 @@ class Parser {
     return out + "' (" + CodePointName(cp) + ")";
   }
 
+  [[noreturn]] void TooDeep() const {
+    Fail(Here(), "nesting deeper than " + std::to_string(maxDepth_) + " levels", ParseError::Reason::TooDeep);
+  }
+
   void SkipWhitespace() {
     while (!AtEnd()) {
       const char c = text_[pos_];
@@ -244,7 +259,7 @@ class Parser {
   }
 
   // `out` arrives with its path already set; `depth` is the number of arrays and objects
-  // around it. The recursion is bounded by kMaxDepth whatever the input.
+  // around it. The recursion is bounded by maxDepth_ whatever the input.
   void ParseValue(Value& out, int depth) {
     const Pos start = Here();
     out.line_ = start.line;
@@ -285,7 +300,7 @@ class Parser {
   }
 
   void ParseArray(Value& out, int depth) {
-    if (depth > kMaxDepth) Fail("nesting deeper than 64 levels");
+    if (depth > maxDepth_) TooDeep();
     ++pos_;
     out.kind_ = Kind::Array;
     auto& items = out.data_.emplace<std::vector<Value>>();
@@ -313,7 +328,7 @@ class Parser {
   }
 
   void ParseObject(Value& out, int depth) {
-    if (depth > kMaxDepth) Fail("nesting deeper than 64 levels");
+    if (depth > maxDepth_) TooDeep();
     ++pos_;
     out.kind_ = Kind::Object;
     auto& members = out.data_.emplace<std::vector<Member>>();
@@ -331,7 +346,7 @@ class Parser {
       std::string key = ParseString();
       if (members.size() < kScanLimit) {
         for (const Member& m : members) {
-          if (m.first == key) Fail(keyPos, "duplicate key " + Quote(key));
+          if (m.first == key) Fail(keyPos, "duplicate key " + Quote(key), ParseError::Reason::DuplicateKey, key);
         }
       } else {
         laterKeys.push_back(keyPos);
@@ -363,9 +378,8 @@ class Parser {
   void CheckLaterKeys(const std::vector<Member>& members, const std::vector<Pos>& laterKeys) {
     std::vector<uint32_t> order(members.size());
     std::iota(order.begin(), order.end(), 0U);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return members[a].first < members[b].first;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return members[a].first < members[b].first; });
     std::size_t first = members.size();
     for (std::size_t i = 1; i < order.size(); ++i) {
       if (members[order[i]].first == members[order[i - 1]].first) {
@@ -373,7 +387,8 @@ class Parser {
       }
     }
     if (first < members.size()) {
-      Fail(laterKeys[first - kScanLimit], "duplicate key " + Quote(members[first].first));
+      Fail(laterKeys[first - kScanLimit], "duplicate key " + Quote(members[first].first),
+           ParseError::Reason::DuplicateKey, members[first].first);
     }
   }
 
@@ -458,9 +473,7 @@ class Parser {
           Fail(at, "unpaired surrogate " + written + " in string");
         }
         if (cp >= 0xD800U && cp <= 0xDBFFU) {
-          const long second = PeekIs('\\') && pos_ + 1 < text_.size() && text_[pos_ + 1] == 'u'
-                                  ? Hex4(pos_ + 2)
-                                  : -1;
+          const long second = PeekIs('\\') && pos_ + 1 < text_.size() && text_[pos_ + 1] == 'u' ? Hex4(pos_ + 2) : -1;
           if (second < 0xDC00 || second > 0xDFFF) {
             Fail(at, "unpaired surrogate " + written + " in string");
           }
@@ -544,6 +557,7 @@ class Parser {
   }
 
   std::string_view text_;
+  int maxDepth_;
   std::shared_ptr<PathTable> paths_ = std::make_shared<PathTable>();
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
@@ -553,6 +567,8 @@ class Parser {
 };
 
 }  // namespace detail
+
+// ---- Value ----
 
 namespace {
 
@@ -594,13 +610,16 @@ const std::string& Value::pointer() const {
   return paths_ ? paths_->Pointer(path_) : none;
 }
 
-ParseError::ParseError(int atLine, int atColumn, const std::string& problem)
-    : std::runtime_error("line " + std::to_string(atLine) + ", column " + std::to_string(atColumn) +
-                         ": " + problem),
-      line(atLine),
-      column(atColumn) {}
+ParseError::ParseError(int atLine, int atColumn, const std::string& problem, Reason why, std::string repeatedKey)
+    : std::runtime_error("line " + std::to_string(atLine) + ", column " + std::to_string(atColumn) + ": " + problem),
+      line(atLine), column(atColumn), reason(why), key(std::move(repeatedKey)) {}
 
-Value Parse(std::string_view text) { return detail::Parser(text).Run(); }
+Value Parse(std::string_view text, int maxDepth) {
+  if (maxDepth < 1 || maxDepth > kMaxDepth) throw std::invalid_argument("qm::json::Parse: maxDepth out of range");
+  return detail::Parser(text, maxDepth).Run();
+}
+
+// ---- Messages ----
 
 namespace detail {
 

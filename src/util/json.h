@@ -4,8 +4,9 @@
 //
 // Parse() accepts exactly RFC 8259 JSON in UTF-8 and nothing more: no comments, no trailing
 // commas, no NaN, no byte order mark. On top of that it rejects duplicate keys within one object
-// and nesting deeper than 64 levels. Every value remembers where it starts (line and column) and
-// its JSON pointer, so that whoever reads the tree can point at the exact place that is wrong.
+// and nesting deeper than 64 levels (or a caller's lower limit). Every value remembers where it
+// starts (line and column) and its JSON pointer, so that whoever reads the tree can point at the
+// exact place that is wrong.
 //
 // Numbers keep their source text: a float field is converted from that text in one rounding
 // step, and a 64-bit integer from its digits, never through a double.
@@ -86,14 +87,26 @@ class Value {
 };
 
 struct ParseError : std::runtime_error {
+  // What is wrong, for readers that put the limits above in words of their own.
+  enum class Reason { Syntax, DuplicateKey, TooDeep };
+
   // what() is "line L, column C: <problem>".
-  ParseError(int atLine, int atColumn, const std::string& problem);
+  ParseError(int atLine, int atColumn, const std::string& problem, Reason why = Reason::Syntax,
+             std::string repeatedKey = {});
   int line;
   int column;
+  Reason reason;
+  std::string key;  // the decoded key that appears twice, for DuplicateKey
 };
 
-// Throws ParseError for anything that is not a single well-formed JSON document.
-Value Parse(std::string_view text);
+// The deepest nesting of arrays and objects Parse() allows.
+inline constexpr int kMaxDepth = 64;
+
+// Throws ParseError for anything that is not a single well-formed JSON document. A reader whose
+// documents nest less deeply may lower the limit, so that it is met where the text goes too deep
+// (the first array or object past maxDepth), before whatever else is wrong further on; maxDepth
+// is 1 to kMaxDepth.
+Value Parse(std::string_view text, int maxDepth = kMaxDepth);
 
 // Echoes text from a data file inside a one-line message: in double quotes, with quotes,
 // backslashes, control and line-breaking characters escaped, cut after 60 characters.

@@ -1,3 +1,6 @@
+// Typed reads of JSON values (integers and floats in range, strings, object members), loading
+// documents from files and text, and the one-line messages of DataError.
+
 #include "util/json_read.h"
 
 #include <algorithm>
@@ -85,8 +88,7 @@ T ReadFloating(const Document& doc, const Value& v, std::string_view rangeProble
   if (!v.isNumber()) FailExpected(doc, v, "a number");
   const std::string& text = v.text();
   T out{};
-  const auto [end, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     if (AtLeastOne(text)) doc.Fail(v, rangeProblem);
     return text[0] == '-' ? -T{0} : T{0};
@@ -136,8 +138,7 @@ void Document::Fail(const Value& at, std::string_view problem) const {
     for (;;) {
       const std::size_t end = std::min(pointer.find('/', begin), pointer.size());
       message += '/';
-      if (detail::AppendOneLine(message, std::string_view(pointer).substr(begin, end - begin), 60,
-                                false)) {
+      if (detail::AppendOneLine(message, std::string_view(pointer).substr(begin, end - begin), 60, false)) {
         message += "...";
       }
       if (end == pointer.size()) break;
@@ -234,14 +235,11 @@ const std::vector<Value>& ReadArray(const Document& doc, const Value& v) {
 
 namespace detail {
 
-void FailEnum(const Document& doc, const Value& v, std::string_view what,
-              const std::string& names) {
+void FailEnum(const Document& doc, const Value& v, std::string_view what, const std::string& names) {
   if (v.isString()) {
-    doc.Fail(v, "unknown " + std::string(what) + " " + Quote(v.text()) + " (expected one of: " +
-                    names + ")");
+    doc.Fail(v, "unknown " + std::string(what) + " " + Quote(v.text()) + " (expected one of: " + names + ")");
   }
-  doc.Fail(v, "expected a string for the " + std::string(what) + " (one of: " + names + "), " +
-                  Found(v));
+  doc.Fail(v, "expected a string for the " + std::string(what) + " (one of: " + names + "), " + Found(v));
 }
 
 }  // namespace detail

@@ -94,8 +94,7 @@ double ReadDouble(const Document& doc, const Value& v);
 const std::vector<Value>& ReadArray(const Document& doc, const Value& v);
 
 namespace detail {
-[[noreturn]] void FailEnum(const Document& doc, const Value& v, std::string_view what,
-                           const std::string& names);
+[[noreturn]] void FailEnum(const Document& doc, const Value& v, std::string_view what, const std::string& names);
 }
 
 // Reads an enumeration by its exact name from a table of (name, value) pairs. Fails with

@@ -1,3 +1,6 @@
+// LineWriter: one JSON value written as a single compact line, with commas, escapes and numbers as
+// the tools print them.
+
 #include "util/json_write.h"
 
 #include <charconv>
@@ -11,9 +14,7 @@ namespace qm::json {
 
 namespace {
 
-[[noreturn]] void Misuse(const char* what) {
-  throw std::logic_error(std::string("qm::json::LineWriter: ") + what);
-}
+[[noreturn]] void Misuse(const char* what) { throw std::logic_error(std::string("qm::json::LineWriter: ") + what); }
 
 }  // namespace
 
@@ -114,8 +115,7 @@ LineWriter& LineWriter::Float(float value) {
   BeforeValue();
   // Same digits as printf's %.9g, but independent of the C locale's decimal point.
   char buffer[32];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
   out_.append(buffer, result.ptr);
   AfterValue();
   return *this;

@@ -5,10 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
-#include "support/test_files.h"
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/run_program.h"
+#include "support/test_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,9 +32,6 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace fs = std::filesystem;
-
-
-
 
 // Removes the line on which `needle` is.
 std::string RemoveLine(std::string text, const std::string& needle) {
@@ -78,7 +75,8 @@ const std::string kUnlinked = R"({
   "editor": { "author": "tests" }
 })";
 
-const std::string kCatalogue = R"({ "entries": [ { "id": "MAP_000", "title": "Fernhollow", "vignette": null, "music": null,
+const std::string kCatalogue =
+    R"({ "entries": [ { "id": "MAP_000", "title": "Fernhollow", "vignette": null, "music": null,
   "milestones": [ { "mapID": { "id": "MAP_000", "milestone": "M0" }, "sceneName": "MAP_000", "dailyGoals": [100, 200, 300] } ] } ],
   "mapOfTheMoment": null, "calendar": [], "obsoleteMaps": [] })";
 
@@ -211,8 +209,10 @@ TEST_F(MaptoolProgram, BadInputGivesOneLineAndStatus2) {
       {"segment length", "check", Edit(linked, "\"segmentLengths\": [10]", "\"segmentLengths\": [10.5]"),
        "/paths/1/segmentLengths/0: stored length 10.5 disagrees with the points (10)"},
       {"daily record missing", "check",
-       Edit(linked,
-            R"({"delay": 1, "nbWalkers": 5, "interval": 2, "walkerMoney": 30, "walkerDebtCapacity": -1, "walkerSpeed": 0.8},)", ""),
+       Edit(
+           linked,
+           R"({"delay": 1, "nbWalkers": 5, "interval": 2, "walkerMoney": 30, "walkerDebtCapacity": -1, "walkerSpeed": 0.8},)",
+           ""),
        "/emitters/1/dailyEmissions: 2 daily records, but milestone MAP_000.M0 plays 3 days"},
       {"stale link", "check", Edit(linked, "\"distance\": 7,", "\"distance\": 6.5,"),
        "/paths/0/entryPointLinks/0: stored entry point 0 on segment 0 at 6.5 (vertical), but the layout gives entry point 0 "
@@ -245,7 +245,10 @@ TEST_F(MaptoolProgram, CheckReportsEveryProblem) {
   const fs::path file = dir_.Write("MAP_000.json", kUnlinked);
   ASSERT_EQ(RunTool(dir_, "link " + Quoted(file)).status, 0);
   std::string text = Edit(test::ReadFile(file), "\"distance\": 7,", "\"distance\": 6.5,");
-  text = Edit(text, R"({"delay": 1, "nbWalkers": 5, "interval": 2, "walkerMoney": 30, "walkerDebtCapacity": -1, "walkerSpeed": 0.8},)", "");
+  text = Edit(
+      text,
+      R"({"delay": 1, "nbWalkers": 5, "interval": 2, "walkerMoney": 30, "walkerDebtCapacity": -1, "walkerSpeed": 0.8},)",
+      "");
   dir_.Write("MAP_000.json", text);
   const Result r = RunTool(dir_, "check " + Quoted(file) + " " + Assets());
   EXPECT_EQ(r.status, 2);

@@ -2,10 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/run_program.h"
-#include "support/test_files.h"
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/run_program.h"
+#include "support/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +24,6 @@ using test::TempDir;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 namespace fs = std::filesystem;
-
-
 
 using Result = test::ProgramRun;
 
@@ -180,7 +178,11 @@ TEST(SaveTool, UsageErrorsExitWithTwo) {
   TempDir dir;
   const fs::path in = dir.Write("in.json", "{}");
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"frobnicate"}, {"dump"}, {"check", "a", "b"}, {"write", "MCV0", in.string()},
+      {},
+      {"frobnicate"},
+      {"dump"},
+      {"check", "a", "b"},
+      {"write", "MCV0", in.string()},
       {"write", "SavedGame", in.string(), (dir.path() / "o.bin").string()}};
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include "support/run_program.h"
 #include "support/test_files.h"
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,8 +27,6 @@ namespace {
 using test::TempDir;
 
 namespace fs = std::filesystem;
-
-
 
 using ToolRun = test::ProgramRun;
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include "support/run_program.h"
 #include "support/test_files.h"
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "config/configs.h"
 #include "config/enums.h"
 #include "config/loaders.h"
-#include "config/records.h"
 
 namespace qm {
 namespace {
@@ -26,8 +26,6 @@ namespace {
 using test::TempDir;
 
 namespace fs = std::filesystem;
-
-
 
 using ToolRun = test::ProgramRun;
 
@@ -170,8 +168,8 @@ TEST(QuillmarkSimTool, BadInputIsOneLineNamingTheFileTheKeyAndTheProblem) {
 TEST(QuillmarkSimTool, UsageErrorsExitWith2) {
   const TempDir dir;
   const fs::path plan = dir.Write("plan.json", PlanText("[]"));
-  for (const std::string& arguments : {std::string(), "--frobnicate " + Quoted(plan), Quoted(plan) + " " + Quoted(plan),
-                                       std::string("--assets")}) {
+  for (const std::string& arguments :
+       {std::string(), "--frobnicate " + Quoted(plan), Quoted(plan) + " " + Quoted(plan), std::string("--assets")}) {
     SCOPED_TRACE(arguments);
     const ToolRun run = RunSim(dir, arguments);
     EXPECT_EQ(run.status, 2);

@@ -1,3 +1,6 @@
+// Tests of the libraries: the sentence and cutscene rotations, the sprite library's names, and the
+// loaders of the sentence and cutscene files.
+
 #include "config/libraries.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/localisation.h"
+#include "engine/runtime/localisation.h"
 #include "support/test_files.h"
 #include "util/json_read.h"
 
@@ -161,8 +164,7 @@ TEST(SpriteLibrary, ShopIconsAndLevelBadges) {
 TEST(SpriteLibrary, InfluencerAndEmitterPictures) {
   EXPECT_EQ(SpriteLibrary::GetInfluencerIcon(InfluencerTypeEnum::Credit), SpriteLibrary::kCreditInfluencerIcon);
   EXPECT_EQ(SpriteLibrary::GetInfluencerIcon(InfluencerTypeEnum::Sales), SpriteLibrary::kSalesInfluencerIcon);
-  EXPECT_EQ(SpriteLibrary::GetInfluencerIcon(InfluencerTypeEnum::Brainwash),
-            SpriteLibrary::kBrainwashInfluencerIcon);
+  EXPECT_EQ(SpriteLibrary::GetInfluencerIcon(InfluencerTypeEnum::Brainwash), SpriteLibrary::kBrainwashInfluencerIcon);
   EXPECT_EQ(SpriteLibrary::GetInfluencerIcon(InfluencerTypeEnum::None), std::nullopt);
   EXPECT_EQ(SpriteLibrary::GetEmitterNumberSprite(EmitterTypeEnum::Unknown), std::nullopt);
   EXPECT_EQ(SpriteLibrary::GetEmitterNumberSprite(EmitterTypeEnum::A), "EmitterNumber_A");
@@ -224,7 +226,8 @@ TEST(LibraryFiles, MalformedSentencesNameFilePointerAndProblem) {
     const char* to;
     const char* message;  // after "<file>: "
   } cases[] = {
-      {R"("footKey": "w/f")", R"("footKey": "w/f", "fotKey": "x")", "/winningSentences/0/fotKey: unknown key \"fotKey\""},
+      {R"("footKey": "w/f")", R"("footKey": "w/f", "fotKey": "x")",
+       "/winningSentences/0/fotKey: unknown key \"fotKey\""},
       {R"("refuseKey": "c/r")", R"("refuse": "c/r")", "/winContinuingSentences/0: missing key \"refuseKey\""},
       {R"("tryAgainKey": "l/t")", R"("tryAgainKey": "")", "/losingSentences/0/tryAgainKey: empty term key"},
       {R"(["k/0", "k/1"])", R"(["k/0", 1])", "/lightSentenceKeys/1: expected a string"},
@@ -248,7 +251,8 @@ TEST(LibraryFiles, MalformedCutscenesNameFilePointerAndProblem) {
   } cases[] = {
       {R"({"winConfigs": [{"template": "a"}]})", "missing key \"lostConfigs\""},
       {R"({"winConfigs": [{"template": ""}], "lostConfigs": []})", "/winConfigs/0/template: empty template name"},
-      {R"({"winConfigs": [], "lostConfigs": [{"template": "a", "sound": "b"}]})", "/lostConfigs/0/sound: unknown key \"sound\""},
+      {R"({"winConfigs": [], "lostConfigs": [{"template": "a", "sound": "b"}]})",
+       "/lostConfigs/0/sound: unknown key \"sound\""},
       {R"({"winConfigs": {}, "lostConfigs": []})", "/winConfigs: expected an array"},
   };
   for (const auto& c : cases) {

@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/test_files.h"
 #include <unistd.h>
+#include "support/test_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,9 +25,6 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace fs = std::filesystem;
-
-
-
 
 struct BadCase {
   const char* name;
@@ -74,8 +71,8 @@ const std::string kSettings = R"({
 
 TEST(LoadSettings, ReadsAuthoredValuesAndKeepsDefaults) {
   TempDir dir;
-  const SettingsSO s = LoadSettings(dir.Write("settings.json", Edit(kSettings, "\"TargetFPS\": 60",
-                                                                    "\"TargetFPS\": 60, \"FixedStep\": 0.01")));
+  const SettingsSO s = LoadSettings(
+      dir.Write("settings.json", Edit(kSettings, "\"TargetFPS\": 60", "\"TargetFPS\": 60, \"FixedStep\": 0.01")));
   EXPECT_EQ(s.GetEmitterTypeColor(EmitterTypeEnum::C), (Color{0, 0, 1, 1}));
   EXPECT_EQ(s.GetEmitterTypeFrequencyLineColor(EmitterTypeEnum::D), (Color{1, 1, 0, 0.5f}));
   EXPECT_EQ(s.TimeScaleFor(DaySpeedEnum::Speed), 2.5f);
@@ -151,23 +148,25 @@ TEST(LoadShopTemplate, ReadsTypesAndLevelsInOrder) {
 }
 
 TEST(LoadShopTemplate, RejectsBadValues) {
-  ExpectFailures(kShops, "shop.json",
-                 {
-                     {"None", "\"Square\"", "\"None\"", "/shopConfigs/1/shopType: unknown shop type \"None\""},
-                     {"unknown", "\"Square\"", "\"Circle\"", "unknown shop type \"Circle\" (expected one of: HorizontalLine,"},
-                     {"twice", "\"Square\"", "\"HorizontalLine\"",
-                      "/shopConfigs/1/shopType: shop type HorizontalLine appears twice (also /shopConfigs/0)"},
-                     {"no level", "[ { \"buyingCost\": 0, \"revenuePerWalker\": 0, \"dismissTime\": 0.5, \"windows\": 3 } ]",
-                      "[]", "/shopConfigs/1/levels: expected at least one level"},
-                     {"dismiss time", "\"dismissTime\": 0.5", "\"dismissTime\": 0",
-                      "/shopConfigs/1/levels/0/dismissTime: must be greater than 0, found 0"},
-                     {"windows", "\"windows\": 3", "\"windows\": 0", "/shopConfigs/1/levels/0/windows: must be at least 1"},
-                     {"cost", "\"buyingCost\": 90", "\"buyingCost\": -1", "/shopConfigs/0/levels/1/buyingCost: must be at least 0"},
-                     {"revenue", "\"revenuePerWalker\": 9", "\"revenuePerWalker\": 9.5",
-                      "/shopConfigs/0/levels/1/revenuePerWalker: expected an integer"},
-                     {"no types", "\"shopConfigs\": [", "\"shopConfigs\": [], \"x\": [", "/shopConfigs: expected at least one"},
-                 },
-                 [](const fs::path& f) { LoadShopTemplate(f); });
+  ExpectFailures(
+      kShops, "shop.json",
+      {
+          {"None", "\"Square\"", "\"None\"", "/shopConfigs/1/shopType: unknown shop type \"None\""},
+          {"unknown", "\"Square\"", "\"Circle\"", "unknown shop type \"Circle\" (expected one of: HorizontalLine,"},
+          {"twice", "\"Square\"", "\"HorizontalLine\"",
+           "/shopConfigs/1/shopType: shop type HorizontalLine appears twice (also /shopConfigs/0)"},
+          {"no level", "[ { \"buyingCost\": 0, \"revenuePerWalker\": 0, \"dismissTime\": 0.5, \"windows\": 3 } ]", "[]",
+           "/shopConfigs/1/levels: expected at least one level"},
+          {"dismiss time", "\"dismissTime\": 0.5", "\"dismissTime\": 0",
+           "/shopConfigs/1/levels/0/dismissTime: must be greater than 0, found 0"},
+          {"windows", "\"windows\": 3", "\"windows\": 0", "/shopConfigs/1/levels/0/windows: must be at least 1"},
+          {"cost", "\"buyingCost\": 90", "\"buyingCost\": -1",
+           "/shopConfigs/0/levels/1/buyingCost: must be at least 0"},
+          {"revenue", "\"revenuePerWalker\": 9", "\"revenuePerWalker\": 9.5",
+           "/shopConfigs/0/levels/1/revenuePerWalker: expected an integer"},
+          {"no types", "\"shopConfigs\": [", "\"shopConfigs\": [], \"x\": [", "/shopConfigs: expected at least one"},
+      },
+      [](const fs::path& f) { LoadShopTemplate(f); });
 }
 
 const std::string kInfluencers =
@@ -183,14 +182,17 @@ TEST(LoadInfluencerTemplate, ReadsTypesInOrder) {
 }
 
 TEST(LoadInfluencerTemplate, RejectsBadValues) {
-  ExpectFailures(kInfluencers, "influencer.json",
-                 {
-                     {"twice", "\"Sales\"", "\"Credit\"", "/influencerConfigs/1/influencerType: influencer type Credit appears twice"},
-                     {"None", "\"Sales\"", "\"None\"", "unknown influencer type \"None\" (expected one of: Credit, Sales, Brainwash)"},
-                     {"cost", "250", "-5", "/influencerConfigs/1/buyingCost: must be at least 0, found -5"},
-                     {"extra key", "\"buyingCost\": 300", "\"buyingCost\": 300, \"radius\": 2", "unknown key \"radius\""},
-                 },
-                 [](const fs::path& f) { LoadInfluencerTemplate(f); });
+  ExpectFailures(
+      kInfluencers, "influencer.json",
+      {
+          {"twice", "\"Sales\"", "\"Credit\"",
+           "/influencerConfigs/1/influencerType: influencer type Credit appears twice"},
+          {"None", "\"Sales\"", "\"None\"",
+           "unknown influencer type \"None\" (expected one of: Credit, Sales, Brainwash)"},
+          {"cost", "250", "-5", "/influencerConfigs/1/buyingCost: must be at least 0, found -5"},
+          {"extra key", "\"buyingCost\": 300", "\"buyingCost\": 300, \"radius\": 2", "unknown key \"radius\""},
+      },
+      [](const fs::path& f) { LoadInfluencerTemplate(f); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,28 +293,35 @@ TEST(LoadCatalogue, RejectsBadValues) {
           {"milestone of another map", "{ \"id\": \"MAP_000\", \"milestone\": \"M1\" }",
            "{ \"id\": \"MAP_001\", \"milestone\": \"M1\" }",
            "/entries/0/milestones/1/mapID/id: map id \"MAP_001\" differs from the entry's first milestone (\"MAP_000\")"},
-          {"milestone twice", "{ \"id\": \"MAP_000\", \"milestone\": \"M1\" }", "{ \"id\": \"MAP_000\", \"milestone\": \"M0\" }",
+          {"milestone twice", "{ \"id\": \"MAP_000\", \"milestone\": \"M1\" }",
+           "{ \"id\": \"MAP_000\", \"milestone\": \"M0\" }",
            "/entries/0/milestones/1/mapID/milestone: milestone M0 appears twice in this entry (also /entries/0/milestones/0)"},
-          {"milestone None", "{ \"id\": \"MAP_000\", \"milestone\": \"M1\" }", "{ \"id\": \"MAP_000\", \"milestone\": \"None\" }",
+          {"milestone None", "{ \"id\": \"MAP_000\", \"milestone\": \"M1\" }",
+           "{ \"id\": \"MAP_000\", \"milestone\": \"None\" }",
            "/entries/0/milestones/1/mapID/milestone: unknown milestone \"None\" (expected one of: M0, M1, M2, M3)"},
           {"entry twice", "\"id\": \"MAP_001\", \"title\"", "\"id\": \"MAP_000\", \"title\"",
            "/entries/1/id: map entry id \"MAP_000\" appears twice (also /entries/0)"},
           {"unknown vignette", "\"vignette_map_000\"", "\"vignette_map_999\"",
            "/entries/0/vignette: unknown vignette \"vignette_map_999\" (expected null or one of: vignette_tuto,"},
-          {"unknown music", "\"music_b\"", "\"music_z\"", "/entries/0/milestones/1/overrideMusic: unknown music clip \"music_z\""},
+          {"unknown music", "\"music_b\"", "\"music_z\"",
+           "/entries/0/milestones/1/overrideMusic: unknown music clip \"music_z\""},
           {"entry music missing", ", \"music\": null,", ",", "/entries/1: missing key \"music\""},
           {"no milestone", "\"milestones\": [ { \"mapID\": { \"id\": \"SALT\"",
-           "\"milestones\": [], \"x\": [ { \"mapID\": { \"id\": \"SALT\"", "/entries/1/milestones: expected at least one milestone"},
+           "\"milestones\": [], \"x\": [ { \"mapID\": { \"id\": \"SALT\"",
+           "/entries/1/milestones: expected at least one milestone"},
           {"no daily goal", "\"dailyGoals\": [200, 600, 1500]", "\"dailyGoals\": []",
            "/entries/0/milestones/0/dailyGoals: expected at least one daily goal"},
-          {"negative goal", "[200, 600, 1500]", "[200, -600, 1500]", "/entries/0/milestones/0/dailyGoals/1: must be at least 0"},
-          {"fractional goal", "[200, 600, 1500]", "[200, 600.5, 1500]", "/entries/0/milestones/0/dailyGoals/1: expected an integer"},
+          {"negative goal", "[200, 600, 1500]", "[200, -600, 1500]",
+           "/entries/0/milestones/0/dailyGoals/1: must be at least 0"},
+          {"fractional goal", "[200, 600, 1500]", "[200, 600.5, 1500]",
+           "/entries/0/milestones/0/dailyGoals/1: expected an integer"},
           {"no scene", "\"sceneName\": \"MAP_001\", ", "", "/entries/1/milestones/0: missing key \"sceneName\""},
           {"scene path", "\"sceneName\": \"MAP_001\"", "\"sceneName\": \"maps/MAP_001\"",
            "/entries/1/milestones/0/sceneName: expected a scene name (a plain file name), found \"maps/MAP_001\""},
           {"unknown achievement", "\"Completed_MAP_000\"", "\"Completed_MAP_123\"",
            "/entries/0/milestones/1/achievement: unknown achievement \"Completed_MAP_123\""},
-          {"chain type", "\"Continue\"", "\"continue\"", "/entries/0/milestones/1/chainType: unknown chain type \"continue\""},
+          {"chain type", "\"Continue\"", "\"continue\"",
+           "/entries/0/milestones/1/chainType: unknown chain type \"continue\""},
           {"leaderboard", "\"board_000\"", "7", "/entries/0/milestones/1/leaderboard: expected a string or null"},
           {"soluce step without hint shop", "\"shopHintID\": 2", "\"shopHintID\": 3",
            "/entries/0/milestones/1/soluce/steps/0/shopHintID: no hint shop has the id 3"},
@@ -326,10 +335,12 @@ TEST(LoadCatalogue, RejectsBadValues) {
           {"day", "\"month\": 2, \"day\": 29", "\"month\": 2, \"day\": 30", "/calendar/1/day: month 2 has no day 30"},
           {"same date twice", "\"month\": 2, \"day\": 29", "\"month\": 10, \"day\": 31",
            "/calendar/1: a second calendar item on month 10, day 31 (also /calendar/0)"},
-          {"unknown entry", "\"entryID\": \"MAP_001\", \"calendarEventType\"", "\"entryID\": \"MAP_009\", \"calendarEventType\"",
-           "/mapOfTheMoment/entryID: unknown map entry \"MAP_009\""},
-          {"event type", "\"Halloween\"", "\"Easter\"", "/calendar/0/mapOfTheMoment/calendarEventType: unknown calendar event type"},
-          {"obsolete milestone", "\"milestone\": \"M2\"", "\"milestone\": \"M9\"", "/obsoleteMaps/0/milestone: unknown milestone \"M9\""},
+          {"unknown entry", "\"entryID\": \"MAP_001\", \"calendarEventType\"",
+           "\"entryID\": \"MAP_009\", \"calendarEventType\"", "/mapOfTheMoment/entryID: unknown map entry \"MAP_009\""},
+          {"event type", "\"Halloween\"", "\"Easter\"",
+           "/calendar/0/mapOfTheMoment/calendarEventType: unknown calendar event type"},
+          {"obsolete milestone", "\"milestone\": \"M2\"", "\"milestone\": \"M9\"",
+           "/obsoleteMaps/0/milestone: unknown milestone \"M9\""},
           {"top-level key missing", "\"obsoleteMaps\": [ { \"id\": \"MAP_004\", \"milestone\": \"M2\" } ]", "\"x\": 1",
            "missing key \"obsoleteMaps\""},
       },

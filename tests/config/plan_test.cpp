@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/test_files.h"
 #include <unistd.h>
+#include "support/test_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,8 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace fs = std::filesystem;
-
-
 
 const std::string kPlan = R"({ "entry": "MAP_000", "map": "MAP_000", "milestone": "M1",
   "nights": [
@@ -60,8 +58,10 @@ TEST(LoadPlan, ReadsEveryAction) {
     const char* doName;
     int32_t id;
     bool await;
-  } expected[] = {{Kind::BuyShop, "buyShop", 1, false},         {Kind::UpgradeShop, "upgradeShop", 1, true},
-                  {Kind::ExchangeShop, "exchangeShop", 2, false}, {Kind::BuyInfluencer, "buyInfluencer", 7, false},
+  } expected[] = {{Kind::BuyShop, "buyShop", 1, false},
+                  {Kind::UpgradeShop, "upgradeShop", 1, true},
+                  {Kind::ExchangeShop, "exchangeShop", 2, false},
+                  {Kind::BuyInfluencer, "buyInfluencer", 7, false},
                   {Kind::ExchangeInfluencer, "exchangeInfluencer", 7, false},
                   {Kind::DestroyInfluencer, "destroyInfluencer", 7, false}};
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -94,21 +94,34 @@ TEST(LoadPlan, RejectsBadStructure) {
       {"milestone None", "\"M1\"", "\"None\"", "plan.json: /milestone: unknown milestone \"None\""},
       {"unknown action", "\"do\": \"upgradeShop\"", "\"do\": \"sellShop\"",
        "plan.json: /nights/0/1/do: unknown action \"sellShop\" (expected one of: buyShop, upgradeShop,"},
-      {"type missing", "{ \"do\": \"buyShop\", \"shop\": 1, \"type\": \"Square\" }", "{ \"do\": \"buyShop\", \"shop\": 1 }",
-       "plan.json: /nights/0/0: missing key \"type\""},
+      {"type missing", "{ \"do\": \"buyShop\", \"shop\": 1, \"type\": \"Square\" }",
+       "{ \"do\": \"buyShop\", \"shop\": 1 }", "plan.json: /nights/0/0: missing key \"type\""},
       {"type not allowed", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }",
        "{ \"do\": \"destroyInfluencer\", \"influencer\": 7, \"type\": \"Sales\" }",
        "plan.json: /nights/0/5/type: \"type\" is not allowed on destroyInfluencer"},
-      {"type on upgrade", "\"await\": true", "\"type\": \"Dot\"", "plan.json: /nights/0/1/type: \"type\" is not allowed on upgradeShop"},
-      {"await on influencer", "\"influencer\": 7, \"type\": \"Sales\"", "\"influencer\": 7, \"type\": \"Sales\", \"await\": true",
+      {"type on upgrade", "\"await\": true", "\"type\": \"Dot\"",
+       "plan.json: /nights/0/1/type: \"type\" is not allowed on upgradeShop"},
+      {"await on influencer", "\"influencer\": 7, \"type\": \"Sales\"",
+       "\"influencer\": 7, \"type\": \"Sales\", \"await\": true",
        "plan.json: /nights/0/3/await: \"await\" is allowed on shop actions only, not on buyInfluencer"},
       {"shop type None", "\"Square\"", "\"None\"", "plan.json: /nights/0/0/type: unknown shop type \"None\""},
-      {"influencer type", "\"Sales\"", "\"Discount\"", "plan.json: /nights/0/3/type: unknown influencer type \"Discount\""},
-      {"shop key on influencer", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }", "{ \"do\": \"destroyInfluencer\", \"shop\": 7 }",
-       "plan.json: /nights/0/5: missing key \"influencer\""},
+      {"influencer type", "\"Sales\"", "\"Discount\"",
+       "plan.json: /nights/0/3/type: unknown influencer type \"Discount\""},
+      {"shop key on influencer", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }",
+       "{ \"do\": \"destroyInfluencer\", \"shop\": 7 }", "plan.json: /nights/0/5: missing key \"influencer\""},
       {"id not an integer", "\"shop\": 2", "\"shop\": \"2\"", "plan.json: /nights/0/2/shop: expected an integer"},
       {"night not a list", "[ ]\n", "{}\n", "plan.json: /nights/1: expected an array, found an object"},
       {"await not a bool", "\"await\": true", "\"await\": 1", "plan.json: /nights/0/1/await: expected true or false"},
+      {"restart without its day", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }", "{ \"do\": \"restart\" }",
+       "plan.json: /nights/0/5: missing key \"day\""},
+      {"restart with a type", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }",
+       "{ \"do\": \"restart\", \"day\": 0, \"type\": \"Dot\" }",
+       "plan.json: /nights/0/5/type: \"type\" is not allowed on restart"},
+      {"restart with await", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }",
+       "{ \"do\": \"restart\", \"day\": 0, \"await\": true }",
+       "plan.json: /nights/0/5/await: \"await\" is allowed on shop actions only, not on restart"},
+      {"restart at a location", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }",
+       "{ \"do\": \"restart\", \"day\": 0, \"shop\": 1 }", "plan.json: /nights/0/5/shop: unknown key \"shop\""},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf([&] { LoadPlanFromText("plan.json", Edit(kPlan, c.from, c.to)); });
@@ -137,7 +150,8 @@ TEST(ValidatePlan, LocationsAndTypesMustExistInTheScene) {
     const char* to;
     const char* message;
   } cases[] = {
-      {"unknown shop", "\"shop\": 2", "\"shop\": 3", "plan.json: /nights/0/2/shop: no shop location has the id 3 in scene \"MAP_000\""},
+      {"unknown shop", "\"shop\": 2", "\"shop\": 3",
+       "plan.json: /nights/0/2/shop: no shop location has the id 3 in scene \"MAP_000\""},
       {"unknown influencer", "{ \"do\": \"destroyInfluencer\", \"influencer\": 7 }",
        "{ \"do\": \"destroyInfluencer\", \"influencer\": 8 }",
        "plan.json: /nights/0/5/influencer: no influencer location has the id 8 in scene \"MAP_000\""},

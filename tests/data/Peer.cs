@@ -9,6 +9,8 @@
 //
 //   mono Assembly-CSharp.exe write DIR       writes the sample records below into DIR
 //   mono Assembly-CSharp.exe read FILE...    prints each record as canonical text
+//   mono Assembly-CSharp.exe check FILE...   prints "NAME: read" or "NAME: refused: WHY" for
+//       each stream, whatever objects it holds
 //
 // Canonical text (ASCII; strings as "x:" and the hex of their UTF-8 bytes, or null; arrays as
 // their length, or null):
@@ -144,7 +146,21 @@ public static class Peer {
         Console.Out.Write(text.ToString());
         return 0;
       }
-      Console.Error.WriteLine("usage: Assembly-CSharp.exe write DIR | read FILE...");
+      if (args.Length >= 2 && args[0] == "check") {
+        var text = new StringBuilder();
+        for (int i = 1; i < args.Length; ++i) {
+          text.Append(Path.GetFileName(args[i])).Append(": ");
+          try {
+            using (var stream = File.OpenRead(args[i])) new BinaryFormatter().Deserialize(stream);
+            text.Append("read\n");
+          } catch (Exception e) {
+            text.Append("refused: ").Append(e.GetType().Name).Append(": ").Append(e.Message.Replace('\n', ' ')).Append('\n');
+          }
+        }
+        Console.Out.Write(text.ToString());
+        return 0;
+      }
+      Console.Error.WriteLine("usage: Assembly-CSharp.exe write DIR | read FILE... | check FILE...");
       return 2;
     } catch (Exception e) {
       Console.Error.WriteLine(e.ToString());

@@ -3,15 +3,17 @@
 // directory, preparing stored sessions with the real tools, and looking at screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 
+#include "engine/sdl/png.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
-#include "util/png.h"
 
 namespace qm::e2e {
 
@@ -19,7 +21,6 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using ToolRun = test::ProgramRun;
 using test::RunProgram;
-
 
 // Plays `script` in the game on the data directory `data`.
 inline ToolRun Game(const TempDir& scratch, const fs::path& data, const std::string& script) {
@@ -58,7 +59,7 @@ inline Image Picture(const fs::path& file) {
 // `mapID` when given.
 inline void LeaveInsideAMap(const TempDir& scratch, const fs::path& data, const std::string& mapID = "") {
   const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  for (const char* plan : {"TUTO01.json", "MAP_000_M0.json"}) {
+  for (const char* plan : {"TUTO01_M0.json", "MAP_000_M0.json"}) {
     ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
   }
   const fs::path session = data / "SavedGameSession.bin";
@@ -68,21 +69,44 @@ inline void LeaveInsideAMap(const TempDir& scratch, const fs::path& data, const 
   if (!mapID.empty()) json = test::Edit(json, "\"id\": \"MAP_000\"", "\"id\": \"" + mapID + "\"");
   const fs::path edited = scratch.path() / "session.json";
   std::ofstream(edited) << json;
-  ASSERT_EQ(RunProgram(scratch, "quillmark-save", {"write", "SavedGameSessionV0", edited.string(), session.string()}).status,
-            0);
+  ASSERT_EQ(
+      RunProgram(scratch, "quillmark-save", {"write", "SavedGameSessionV0", edited.string(), session.string()}).status,
+      0);
 }
 
 // Stores what a player has who finished the tutorial and then opened MAP_000's first milestone
 // and closed the game before playing a day: the next start goes straight into MAP_000 at day 1.
 inline void StartInMap000(const TempDir& scratch, const fs::path& data) {
   const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + "TUTO01.json"}).status, 0);
+  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + "TUTO01_M0.json"}).status, 0);
   const fs::path edited = scratch.path() / "session.json";
   std::ofstream(edited) << R"({ "p": true, "lastMap": { "id": "MAP_000", "m": 0, "days": [] }, "v": 0 })";
   ASSERT_EQ(RunProgram(scratch, "quillmark-save",
                        {"write", "SavedGameSessionV0", edited.string(), (data / "SavedGameSession.bin").string()})
                 .status,
             0);
+}
+
+// The highest total money of a stored completion's best runs (its text form), -1 without any.
+inline int64_t BestTotal(const std::string& dump) {
+  int64_t best = -1;
+  static const std::regex total(R"("tot": (-?[0-9]+))");
+  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), total); it != std::sregex_iterator(); ++it) {
+    best = std::max<int64_t>(best, std::stoll((*it)[1].str()));
+  }
+  return best;
+}
+
+// What a won first milestone of MAP_000 leaves in the data directory: a best run of at least its
+// 1 500 goal, and a session that no longer says the player is inside the map.
+inline void ExpectMap000FirstMilestoneWon(const TempDir& scratch, const fs::path& data) {
+  const ToolRun completion =
+      RunProgram(scratch, "quillmark-save", {"dump", (data / "SavedMapCompletion_MAP_000_M0.bin").string()});
+  ASSERT_EQ(completion.status, 0) << completion.err;
+  EXPECT_GE(BestTotal(completion.out), 1500) << completion.out;
+  const ToolRun session = RunProgram(scratch, "quillmark-save", {"check", (data / "SavedGameSession.bin").string()});
+  ASSERT_EQ(session.status, 0) << session.err;
+  EXPECT_NE(session.out.find("quit while playing no, last played map MAP_000 M0"), std::string::npos) << session.out;
 }
 
 }  // namespace qm::e2e

@@ -52,7 +52,7 @@ std::string Dump(const TempDir& scratch, const fs::path& file) {
 fs::path SimulatedData(const TempDir& scratch) {
   const fs::path data = scratch.path() / "simulated";
   const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  for (const char* plan : {"TUTO01.json", "MAP_000_M0.json"}) {
+  for (const char* plan : {"TUTO01_M0.json", "MAP_000_M0.json"}) {
     EXPECT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
   }
   return data;
@@ -67,28 +67,28 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithAGameControllerOnly) {
   // Square 4 (where an empty location's browser starts), Dot 5, VerticalLine2Stack,
   // Diamond 7, HorizontalLine2Stack 8; below the last row lies the action button.
   Pad pad;
-  pad.Press("a right up up");            // shop 3, by shop 6 and influencer 3
-  pad.Press("a down a down a");          // Diamond, with the free shop
-  pad.Reselect("left");                  // shop 5
+  pad.Press("a right up up");                 // shop 3, by shop 6 and influencer 3
+  pad.Press("a down a down a");               // Diamond, with the free shop
+  pad.Reselect("left");                       // shop 5
   pad.Press("a left up a down down down a");  // HorizontalLine
   pad.Shoot("night.png");
   pad.PlayDay(1);
 
-  pad.Press("a right up");               // influencer 3, by shop 6
-  pad.Press("a a down a");               // Sales (its browser starts on it)
+  pad.Press("a right up");  // influencer 3, by shop 6
+  pad.Press("a a down a");  // Sales (its browser starts on it)
   pad.PlayDay(2);
 
-  pad.Press("a up");                     // shop 2
-  pad.Press("a right down a down a");    // HorizontalLine2Stack
-  pad.Reselect("left");                  // shop 5: its browser starts on the upgrade button
-  pad.Press("a up a");                   // the upgrade popup, whose submit closes it onto the item
-  pad.Press("down a down down a");       // exchanged for a Triangle
-  pad.Reselect("up right");              // shop 7
-  pad.Press("a right a down down a");    // Dot
-  pad.Press("a a");                      // and its upgrade
-  pad.Reselect("left left");             // shop 1
-  pad.Press("a a down down a");          // Square
-  pad.Reselect("up");                    // shop 2's upgrade: refused, then kept for later
+  pad.Press("a up");                   // shop 2
+  pad.Press("a right down a down a");  // HorizontalLine2Stack
+  pad.Reselect("left");                // shop 5: its browser starts on the upgrade button
+  pad.Press("a up a");                 // the upgrade popup, whose submit closes it onto the item
+  pad.Press("down a down down a");     // exchanged for a Triangle
+  pad.Reselect("up right");            // shop 7
+  pad.Press("a right a down down a");  // Dot
+  pad.Press("a a");                    // and its upgrade
+  pad.Reselect("left left");           // shop 1
+  pad.Press("a a down down a");        // Square
+  pad.Reselect("up");                  // shop 2's upgrade: refused, then kept for later
   pad.Press("a a a");
   pad.Press("b b");
   pad.Press("x", 30.0);
@@ -138,6 +138,32 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithAGameControllerOnly) {
       EXPECT_NE(pictures[i]->rgba, pictures[j]->rgba) << "pictures " << i << " and " << j;
     }
   }
+}
+
+TEST(MapEndToEnd, TheBackPanelPausesResumesAndLeavesWithAGameController) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  StartInMap000(scratch, data);
+  // Start selects the pause button and A presses it; B resumes. Paused again, left past the only
+  // day reaches the back-to-list button, which A takes.
+  Pad pad;
+  pad.Press("start a", 1.0);
+  pad.script += "objects paused.txt\n";
+  pad.Press("b", 1.0);
+  pad.script += "objects resumed.txt\n";
+  pad.Press("start a", 1.0);
+  pad.Press("left", 0.5);
+  pad.script += "objects quit.txt\n";
+  pad.Press("a", 3.0);
+  const ToolRun run = Game(scratch, data, pad.script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(test::ReadFile(scratch.path() / "paused.txt").find("MapUICanvas/BackPanel/Card/Resume "),
+            std::string::npos);
+  EXPECT_EQ(test::ReadFile(scratch.path() / "resumed.txt").find("MapUICanvas/BackPanel "), std::string::npos);
+  EXPECT_NE(test::ReadFile(scratch.path() / "quit.txt").find("MapUICanvas/BackPanel/Card/Quit/SelectionVisualizer "),
+            std::string::npos)
+      << "the back-to-list button has the focus: " << test::ReadFile(scratch.path() / "quit.txt");
+  EXPECT_GT(ShownAt(run.out, "MenuScene"), 9.0) << run.out;
 }
 
 }  // namespace

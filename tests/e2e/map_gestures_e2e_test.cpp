@@ -46,11 +46,11 @@ TEST(MapEndToEnd, WheelPinchDragAndDoubleClickMoveTheCamera) {
       "frames 2\ntouch moved 0 440 360\ntouch moved 1 840 360\nframes 2\ntouch ended 0 440 360\n"
       "touch ended 1 840 360\nwait 1\n";
   const std::string reset = "doubleclick 200 560\nwait 1.5\n";
-  const ToolRun run = Game(scratch, data,
-                           "wait 9\nobjects start.txt\n"
-                           "wheel 3\nwait 1\nobjects wheel.txt\n" +
-                               reset + "objects reset.txt\n" + drag + "objects drag.txt\n" + reset + pinch +
-                               "objects pinch.txt\n");
+  const ToolRun run =
+      Game(scratch, data,
+           "wait 9\nobjects start.txt\n"
+           "wheel 3\nwait 1\nobjects wheel.txt\n" +
+               reset + "objects reset.txt\n" + drag + "objects drag.txt\n" + reset + pinch + "objects pinch.txt\n");
   ASSERT_EQ(run.status, 0) << run.err;
 
   const std::string a = "ShopLocations/ShopLocation_3";

@@ -59,16 +59,6 @@ struct Taps {
   }
 };
 
-// The highest total money of a stored completion's best runs.
-int64_t BestTotal(const std::string& dump) {
-  int64_t best = -1;
-  static const std::regex total(R"("tot": (-?[0-9]+))");
-  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), total); it != std::sregex_iterator(); ++it) {
-    best = std::max<int64_t>(best, std::stoll((*it)[1].str()));
-  }
-  return best;
-}
-
 TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithTheMouseOnly) {
   const TempDir scratch;
   const fs::path data = scratch.path() / "data";
@@ -82,25 +72,18 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithTheMouseOnly) {
   t.PlayDay(1);
   t.Buy(Influencer(3), "Influencer", 1);  // Sales
   t.PlayDay(2);
-  t.Buy(Shop(2), "Shop", 8);            // HorizontalLine2Stack
-  t.Manage(5, "ExchangeButton", 3);     // to a Triangle
-  t.Drag(150);                          // shop 7 lies under the day's summary: bring it down
-  t.Buy(Shop(7), "Shop", 5);            // Dot
+  t.Buy(Shop(2), "Shop", 8);         // HorizontalLine2Stack
+  t.Manage(5, "ExchangeButton", 3);  // to a Triangle
+  t.Drag(150);                       // shop 7 lies under the day's summary: bring it down
+  t.Buy(Shop(7), "Shop", 5);         // Dot
   t.Manage(7, "UpgradeButton");
-  t.Buy(Shop(1), "Shop", 4);            // Square
+  t.Buy(Shop(1), "Shop", 4);  // Square
   t.PlayDay(3);
   t.script += "expect-scene MAP_000\nscreenshot goal.png\n";
   const ToolRun run = Game(scratch, data, t.script);
   ASSERT_EQ(run.status, 0) << run.err;
 
-  const ToolRun completion =
-      RunProgram(scratch, "quillmark-save", {"dump", (data / "SavedMapCompletion_MAP_000_M0.bin").string()});
-  ASSERT_EQ(completion.status, 0) << completion.err;
-  EXPECT_GE(BestTotal(completion.out), 1500) << completion.out;
-  const ToolRun session = RunProgram(scratch, "quillmark-save", {"check", (data / "SavedGameSession.bin").string()});
-  ASSERT_EQ(session.status, 0) << session.err;
-  // The milestone has ended: the session no longer says the player is inside it.
-  EXPECT_NE(session.out.find("quit while playing no, last played map MAP_000 M0"), std::string::npos) << session.out;
+  ExpectMap000FirstMilestoneWon(scratch, data);
 
   const Image night = Picture(scratch.path() / "night.png");
   const Image day = Picture(scratch.path() / "day1.png");
@@ -111,6 +94,51 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithTheMouseOnly) {
   EXPECT_NE(night.rgba, day.rgba);
   EXPECT_NE(day.rgba, summary.rgba);
   EXPECT_NE(night.rgba, summary.rgba);
+}
+
+TEST(MapEndToEnd, AfterARestartAtASavedDayTheMilestoneIsWonByMouse) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  StartInMap000(scratch, data);
+
+  // Two days of the sample plan, then the second played again from the back panel.
+  Taps t;
+  t.script = "wait 9\nexpect-scene MAP_000\n";
+  t.Buy(Shop(3), "Shop", 7);
+  t.Buy(Shop(5), "Shop", 0);
+  t.PlayDay(1);
+  t.Buy(Influencer(3), "Influencer", 1);
+  t.PlayDay(2);
+  // Paused and resumed, then paused again to restart.
+  t.Tap("MapUICanvas/BackButton", 1.0);
+  t.Tap("MapUICanvas/BackPanel/Card/Resume", 1.0);
+  t.script += "objects resumed.txt\n";
+  t.Tap("MapUICanvas/BackButton", 1.0);
+  t.script += "screenshot back.png\nobjects back.txt\n";
+  // The list opens on the day to be played (day 3); one day back is day 2.
+  t.Tap("MapUICanvas/BackPanel/Card/Days/SavedDayListPanel/Previous", 1.0);
+  t.script += "screenshot day2.png\n";
+  t.Tap("MapUICanvas/BackPanel/Card/Restart", 3.0);
+  t.script += "objects restarted.txt\n";
+  t.Buy(Influencer(3), "Influencer", 1);  // undone by the restart: bought again
+  t.PlayDay(2);
+  t.Buy(Shop(2), "Shop", 8);
+  t.Manage(5, "ExchangeButton", 3);
+  t.Drag(150);
+  t.Buy(Shop(7), "Shop", 5);
+  t.Manage(7, "UpgradeButton");
+  t.Buy(Shop(1), "Shop", 4);
+  t.PlayDay(3);
+  const ToolRun run = Game(scratch, data, t.script);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const std::string back = test::ReadFile(scratch.path() / "back.txt");
+  EXPECT_NE(back.find("MapUICanvas/BackPanel/Card/Resume "), std::string::npos) << back;
+  EXPECT_EQ(test::ReadFile(scratch.path() / "resumed.txt").find("MapUICanvas/BackPanel "), std::string::npos);
+  EXPECT_EQ(test::ReadFile(scratch.path() / "restarted.txt").find("MapUICanvas/BackPanel "), std::string::npos);
+  EXPECT_NE(Picture(scratch.path() / "back.png").rgba, Picture(scratch.path() / "day2.png").rgba)
+      << "the figures follow the day";
+  ExpectMap000FirstMilestoneWon(scratch, data);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ TEST(StartupEndToEnd, AFirstLaunchShowsTheLoadingScreenThenTheIntro) {
   const TempDir scratch;
   const fs::path data = scratch.path() / "data";
   const ToolRun run = Game(scratch, data,
-                       "wait 1\n"
-                       "screenshot loading.png\n"
-                       "wait 3.4\n"
-                       "expect-scene LoadingScene\n"
-                       "wait 2.6\n"
-                       "expect-scene Intro\n"
-                       "screenshot intro.png\n");
+                           "wait 1\n"
+                           "screenshot loading.png\n"
+                           "wait 3.4\n"
+                           "expect-scene LoadingScene\n"
+                           "wait 2.6\n"
+                           "expect-scene Intro\n"
+                           "screenshot intro.png\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_GE(ShownAt(run.out, "Intro"), 4.5) << run.out;
 

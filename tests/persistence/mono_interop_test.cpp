@@ -7,6 +7,7 @@
 //   (b) we write records; mono reads them and prints their values, which must be ours.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,9 @@
 #include <iterator>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 #include "persistence/nrbf/nrbf.h"
+#include "persistence/nrbf/stream_builder.h"
 #include "persistence/records.h"
 
 namespace qm {
@@ -69,7 +70,13 @@ const std::string kMapName = "Fernh\xC3\xB6llow \xE5\x9C\xB0\xE5\x9B\xB3 \xF0\x9
 std::vector<SavedMapDay> SessionDays() {
   return {
       {0, 120, 180, 0, 1, {{1, 2, 0}, {2, 0, 1}}, std::vector<SavedInf>{}},
-      {1, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(), -1, 0, {}, std::vector<SavedInf>{{1, 3}, {2, 0}}},
+      {1,
+       std::numeric_limits<int64_t>::max(),
+       std::numeric_limits<int64_t>::min(),
+       -1,
+       0,
+       {},
+       std::vector<SavedInf>{{1, 3}, {2, 0}}},
       {2, 7, 300, 40, 2, {{3, 1, 2}}, std::nullopt},
   };
 }
@@ -107,7 +114,8 @@ std::vector<MonoSample> MonoSamples() {
        true},
       {"session_none.bin", SavedGameSessionV0{true, std::nullopt, 0}, true},
       {"session.bin", SavedGameSessionV0{false, SavedMap{kMapName, 1, d}, 0}, true},
-      {"session_long.bin", SavedGameSessionV0{true, SavedMap{std::string(100, 'a') + std::string(100, 'b'), 0, {}}, 0}, true},
+      {"session_long.bin", SavedGameSessionV0{true, SavedMap{std::string(100, 'a') + std::string(100, 'b'), 0, {}}, 0},
+       true},
       {"session_shared.bin", SavedGameSessionV0{true, SavedMap{"MAP_000", 0, {d[0], d[1], d[0]}}, 0}, false},
       {"mcv0.bin", MCV0{2, "MAP_001", 2, {{}, {}, {c}}, 0}, true},
       {"mcv0_long.bin", MCV0{0, Repeat("\xC3\xA9", 20000), 1, {}, 0}, true},
@@ -162,20 +170,24 @@ std::string Canonical(const StoredRecord& record, bool variant) {
   const auto n = [](size_t v) { return std::to_string(v); };
   if (const auto* g = std::get_if<SavedGameDataV0>(&record)) {
     o += "GameData v=" + std::to_string(g->v) + " rzt=" + std::to_string(g->rzt) + " intro=" + B(g->intro) +
-         " manualIndex=" + std::to_string(g->manualIndex) + " askR=" + B(g->askR) + " nbAskR=" + std::to_string(g->nbAskR) +
-         " idMotM=" + S(g->idMotM) + " mMotM=" + std::to_string(g->mMotM) + " notifMotM=" + B(g->notifMotM) + "\n";
+         " manualIndex=" + std::to_string(g->manualIndex) + " askR=" + B(g->askR) +
+         " nbAskR=" + std::to_string(g->nbAskR) + " idMotM=" + S(g->idMotM) + " mMotM=" + std::to_string(g->mMotM) +
+         " notifMotM=" + B(g->notifMotM) + "\n";
     return o;
   }
   if (const auto* s = std::get_if<SavedGameSessionV0>(&record)) {
     o += "Session v=" + std::to_string(s->v) + " p=" + B(s->p) + " lastMap=" + (s->lastMap ? "map" : "null") + "\n";
     if (!s->lastMap) return o;
-    o += " map id=" + S(s->lastMap->id) + " m=" + std::to_string(s->lastMap->m) + " days=" + n(s->lastMap->days.size()) + "\n";
+    o += " map id=" + S(s->lastMap->id) + " m=" + std::to_string(s->lastMap->m) +
+         " days=" + n(s->lastMap->days.size()) + "\n";
     for (const SavedMapDay& d : s->lastMap->days) {
-      o += "  day index=" + std::to_string(d.index) + " money=" + std::to_string(d.money) + " total=" +
-           std::to_string(d.total) + " debt=" + std::to_string(d.debt) + " nbFree=" + std::to_string(d.nbFree) +
-           " shops=" + n(d.shops.size()) + " infs=" + Infs(d.infs, variant) + "\n";
+      o += "  day index=" + std::to_string(d.index) + " money=" + std::to_string(d.money) +
+           " total=" + std::to_string(d.total) + " debt=" + std::to_string(d.debt) +
+           " nbFree=" + std::to_string(d.nbFree) + " shops=" + n(d.shops.size()) + " infs=" + Infs(d.infs, variant) +
+           "\n";
       for (const SavedShop& sh : d.shops) {
-        o += "   shop id=" + std::to_string(sh.id) + " t=" + std::to_string(sh.t) + " up=" + std::to_string(sh.up) + "\n";
+        o += "   shop id=" + std::to_string(sh.id) + " t=" + std::to_string(sh.t) + " up=" + std::to_string(sh.up) +
+             "\n";
       }
       if (d.infs && !variant) {
         for (const SavedInf& i : *d.infs) o += "   inf id=" + std::to_string(i.id) + " t=" + std::to_string(i.t) + "\n";
@@ -184,8 +196,8 @@ std::string Canonical(const StoredRecord& record, bool variant) {
     return o;
   }
   const MCV0& c = std::get<MCV0>(record);
-  o += "Completion v=" + std::to_string(c.v) + " rzt=" + std::to_string(c.rzt) + " id=" + S(c.id) + " m=" +
-       std::to_string(c.m) + " bsts=" + n(c.bsts.size()) + "\n";
+  o += "Completion v=" + std::to_string(c.v) + " rzt=" + std::to_string(c.rzt) + " id=" + S(c.id) +
+       " m=" + std::to_string(c.m) + " bsts=" + n(c.bsts.size()) + "\n";
   for (const MCBst& b : c.bsts) {
     o += " bst days=" + n(b.days.size()) + "\n";
     for (const MCDay& d : b.days) {
@@ -193,7 +205,8 @@ std::string Canonical(const StoredRecord& record, bool variant) {
            " dbt=" + std::to_string(d.dbt) + " nbF=" + std::to_string(d.nbF) + " shps=" + n(d.shps.size()) +
            " infs=" + Infs(d.infs, variant) + "\n";
       for (const MCShp& sh : d.shps) {
-        o += "   shop id=" + std::to_string(sh.id) + " t=" + std::to_string(sh.t) + " up=" + std::to_string(sh.up) + "\n";
+        o += "   shop id=" + std::to_string(sh.id) + " t=" + std::to_string(sh.t) + " up=" + std::to_string(sh.up) +
+             "\n";
       }
       if (d.infs && !variant) {
         for (const MCInf& i : *d.infs) o += "   inf id=" + std::to_string(i.id) + " t=" + std::to_string(i.t) + "\n";
@@ -209,7 +222,8 @@ class MonoPeer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (Shell("command -v mcs").status != 0 || Shell("command -v mono").status != 0) {
-      problem_ = "mcs and mono (Debian's mono-mcs and mono-runtime) are not on PATH; scripts/install-deps.sh installs them";
+      problem_ =
+          "mcs and mono (Debian's mono-mcs and mono-runtime) are not on PATH; scripts/install-deps.sh installs them";
       return;
     }
     std::string pattern = (fs::temp_directory_path() / "qm_mono_XXXXXX").string();
@@ -222,7 +236,8 @@ class MonoPeer : public ::testing::Test {
     for (const char* build : {"full", "variant"}) {
       fs::create_directories(dir_ / build);
       const std::string define = std::string(build) == "variant" ? "-define:VARIANT " : "";
-      const Output compiled = Shell("mcs " + define + "-out:" + Quote(dir_ / build / "Assembly-CSharp.exe") + " " + Quote(source));
+      const Output compiled =
+          Shell("mcs " + define + "-out:" + Quote(dir_ / build / "Assembly-CSharp.exe") + " " + Quote(source));
       if (compiled.status != 0) {
         problem_ = "mcs could not compile " + source.string() + ":\n" + compiled.text;
         return;
@@ -291,6 +306,62 @@ TEST_F(MonoPeer, MonoReadsWhatWeWrote) {
   const Output variant = Peer("variant", "read" + files);
   ASSERT_EQ(variant.status, 0) << variant.text;
   EXPECT_EQ(variant.text, expectedByVariant);
+}
+
+TEST_F(MonoPeer, WeRefuseWhatMonoRefuses) {
+  // Streams at the edges of what an array's lengths and a ClassWithId's metadata may be.
+  using nrbf::testing::Stream;
+  const auto rectangular = [](std::initializer_list<int32_t> lengths) {
+    Stream s;
+    s.header().u8(7).i32(1).u8(2).i32(static_cast<int32_t>(lengths.size()));
+    for (const int32_t length : lengths) s.i32(length);
+    return s.u8(0).u8(8).end();
+  };
+  // An array of three shops: a class record, a ClassWithId with its metadata, and a ClassWithId
+  // with the metadata of `thirdMetadata`.
+  const auto shops = [](int32_t thirdMetadata) {
+    Stream s;
+    s.header().library(2, "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    s.classArray(1, 3, "MCV0+Shp").intClass(3, "MCV0+Shp", {"id", "t", "up"}).i32(1).i32(0).i32(0);
+    s.u8(1).i32(4).i32(3).i32(2).i32(0).i32(1);
+    return s.u8(1).i32(5).i32(thirdMetadata).i32(3).i32(1).i32(2).end();
+  };
+  struct Case {
+    const char* file;
+    Stream stream;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"rect_65535_65537_0.bin", rectangular({65535, 65537, 0}), true},
+      {"rect_0_max_max.bin", rectangular({0, 0x7FFFFFFF, 0x7FFFFFFF}), true},
+      {"rect_65536_65536_0.bin", rectangular({65536, 65536, 0}), false},
+      {"rect_max_max_max_0.bin", rectangular({0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0}), false},
+      // Six nulls for a Jagged array of lengths 2 and 3: the .NET reader takes only the first.
+      {"jagged_2_3.bin", Stream().header().u8(7).i32(1).u8(1).i32(2).i32(2).i32(3).u8(7).u8(8).u8s({13, 6}).end(),
+       false},
+      {"classwithid_of_a_class.bin", shops(3), true},
+      {"classwithid_of_a_classwithid.bin", shops(4), false},
+  };
+  const fs::path dir = dir_ / "edges";
+  fs::create_directories(dir);
+  std::string files;
+  for (const Case& c : cases) {
+    WriteFile(dir / c.file, c.stream.bytes);
+    files += " " + Quote(dir / c.file);
+    bool weRead = true;
+    try {
+      nrbf::Read(c.stream.bytes);
+    } catch (const nrbf::FormatError&) {
+      weRead = false;
+    }
+    EXPECT_EQ(weRead, c.reads) << c.file;
+  }
+  const Output checked = Peer("full", "check" + files);
+  ASSERT_EQ(checked.status, 0) << checked.text;
+  for (const Case& c : cases) {
+    const std::string verdict = std::string(c.file) + (c.reads ? ": read\n" : ": refused: ");
+    EXPECT_NE(checked.text.find(verdict), std::string::npos) << verdict << " not in:\n" << checked.text;
+  }
 }
 
 }  // namespace

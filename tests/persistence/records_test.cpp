@@ -1,3 +1,13 @@
+// Tests of the stored records: both stored forms, their class and member names, edge cases, reading
+// as the .NET reader does, refused and hostile input, the JSON text and the log text.
+//
+// Contents:
+//   Round trips                                     both forms, kinds and versions
+//   The stored form, seen through the object graph
+//   Reading other writers' streams
+//   JSON text form
+//   Debug log text
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,16 +35,20 @@ SavedGameDataV0 SampleGameData() { return {3, true, 7, false, 2, "MAP_003", 2, t
 
 SavedGameSessionV0 SampleSession() {
   return {true,
-          SavedMap{"MAP_000", 1,
+          SavedMap{"MAP_000",
+                   1,
                    {{0, 100, 150, 5, 1, {{1, 2, 0}, {2, 1, 1}}, std::vector<SavedInf>{{3, 1}}},
                     {1, 90, 240, 0, 0, {{1, 2, 1}}, std::vector<SavedInf>{}}}},
           0};
 }
 
 MCV0 SampleCompletion() {
-  return {2, "MAP_001", 1,
-          {{}, {{{0, 10, 10, 0, 1, {{1, 0, 0}}, std::vector<MCInf>{{2, 1}}}, {1, 20, 30, 5, 0, {}, std::vector<MCInf>{}}}}},
-          0};
+  return {
+      2,
+      "MAP_001",
+      1,
+      {{}, {{{0, 10, 10, 0, 1, {{1, 0, 0}}, std::vector<MCInf>{{2, 1}}}, {1, 20, 30, 5, 0, {}, std::vector<MCInf>{}}}}},
+      0};
 }
 
 std::string Message(const std::function<void()>& f) {
@@ -45,6 +59,9 @@ std::string Message(const std::function<void()>& f) {
   }
   return "(no RecordError)";
 }
+
+// ---------------------------------------------------------------------------------------------
+// Round trips: both forms, kinds and versions.
 
 TEST(Records, RoundTripThroughBothForms) {
   std::string longText;
@@ -60,7 +77,8 @@ TEST(Records, RoundTripThroughBothForms) {
       SampleSession(),
       SavedGameSessionV0{},
       SavedGameSessionV0{false, SavedMap{}, 1},
-      SavedGameSessionV0{true, SavedMap{longText, kIntMin, {{kIntMax, kLongMin, kLongMax, -1, kIntMin, {}, std::nullopt}}}, 0},
+      SavedGameSessionV0{
+          true, SavedMap{longText, kIntMin, {{kIntMax, kLongMin, kLongMax, -1, kIntMin, {}, std::nullopt}}}, 0},
       SampleCompletion(),
       MCV0{},
       MCV0{kIntMax, std::nullopt, kIntMin, {{}, {}, {}}, -1},
@@ -104,10 +122,8 @@ TEST(Records, StoredFormUsesTheClassAndMemberNamesAndTypesOfTheRecords) {
   EXPECT_EQ(info.library, kRecordLibraryName);
   const auto lib = std::string(kRecordLibraryName);
   const std::vector<nrbf::Member> members = {
-      {"rzt", TypeInfo::Primitive(nrbf::PrimitiveType::Int32)},
-      {"id", TypeInfo::String()},
-      {"m", TypeInfo::Primitive(nrbf::PrimitiveType::Int32)},
-      {"bsts", TypeInfo::Class("MCV0+Bst[]", lib)},
+      {"rzt", TypeInfo::Primitive(nrbf::PrimitiveType::Int32)}, {"id", TypeInfo::String()},
+      {"m", TypeInfo::Primitive(nrbf::PrimitiveType::Int32)},   {"bsts", TypeInfo::Class("MCV0+Bst[]", lib)},
       {"v", TypeInfo::Primitive(nrbf::PrimitiveType::Int32)},  // the base's member, after the class's own
   };
   EXPECT_EQ(info.members, members);
@@ -131,15 +147,18 @@ TEST(Records, StoredFormUsesTheClassAndMemberNamesAndTypesOfTheRecords) {
   EXPECT_EQ(s.infoOf(map).name, "SavedGameSessionV0+SavedMap");
   const nrbf::ClassObject& mapDay = *s.classAt(s.arrayAt(Member(s, map, "days"))->elements.at(0));
   EXPECT_EQ(s.infoOf(mapDay).name, "SavedGameSessionV0+SavedMapDay");
-  EXPECT_EQ(s.infoOf(*s.classAt(s.arrayAt(Member(s, mapDay, "shops"))->elements.at(0))).name, "SavedGameSessionV0+SavedShop");
-  EXPECT_EQ(s.infoOf(*s.classAt(s.arrayAt(Member(s, mapDay, "infs"))->elements.at(0))).name, "SavedGameSessionV0+SavedInf");
+  EXPECT_EQ(s.infoOf(*s.classAt(s.arrayAt(Member(s, mapDay, "shops"))->elements.at(0))).name,
+            "SavedGameSessionV0+SavedShop");
+  EXPECT_EQ(s.infoOf(*s.classAt(s.arrayAt(Member(s, mapDay, "infs"))->elements.at(0))).name,
+            "SavedGameSessionV0+SavedInf");
 }
 
 TEST(Records, StoredFormOfTheEdgeCases) {
   // Positions 0 and 1 empty, position 2 a three-day run: three Bst elements, the first two with
   // empty days arrays; loaded back, two empty bests and the run.
   MCV0 c{2, "MAP_000", 0, {{}, {}, {}}, 0};
-  c.bsts[2].days = {{0, 1, 1, 0, 0, {}, std::vector<MCInf>{}}, {1, 2, 3, 0, 0, {}, std::vector<MCInf>{}},
+  c.bsts[2].days = {{0, 1, 1, 0, 0, {}, std::vector<MCInf>{}},
+                    {1, 2, 3, 0, 0, {}, std::vector<MCInf>{}},
                     {2, 3, 6, 0, 0, {}, std::vector<MCInf>{}}};
   const std::vector<uint8_t> bytes = ToBinary(c);
   const Graph g = nrbf::Read(bytes);
@@ -165,7 +184,8 @@ TEST(Records, StoredFormOfTheEdgeCases) {
   EXPECT_TRUE(FromBinaryAs<SavedGameSessionV0>(ToBinary(SavedGameSessionV0{true, std::nullopt, 0})).p);
 
   // A day without open influencers: an empty infs array, not null; an absent list: null.
-  SavedGameSessionV0 s{false, SavedMap{"M", 0, {{0, 0, 0, 0, 0, {}, std::vector<SavedInf>{}}, {1, 0, 0, 0, 0, {}, std::nullopt}}}, 0};
+  SavedGameSessionV0 s{
+      false, SavedMap{"M", 0, {{0, 0, 0, 0, 0, {}, std::vector<SavedInf>{}}, {1, 0, 0, 0, 0, {}, std::nullopt}}}, 0};
   const Graph gi = nrbf::Read(ToBinary(s));
   const nrbf::ArrayObject& days = *gi.arrayAt(Member(gi, *gi.classAt(Member(gi, Root(gi), "lastMap")), "days"));
   const Value& emptyInfs = Member(gi, *gi.classAt(days.elements[0]), "infs");
@@ -175,10 +195,15 @@ TEST(Records, StoredFormOfTheEdgeCases) {
 }
 
 TEST(Records, RefusesTextThatIsNotUtf8) {
-  EXPECT_NE(Message([] { ToBinary(SavedGameDataV0{0, false, 0, false, 0, "\xC3", 0, false, 0}); })
-                .find("SavedGameDataV0.idMotM is not valid UTF-8"),
+  EXPECT_NE(Message([] {
+              ToBinary(SavedGameDataV0{0, false, 0, false, 0, "\xC3", 0, false, 0});
+            }).find("SavedGameDataV0.idMotM is not valid UTF-8"),
             std::string::npos);
-  EXPECT_THROW(ToJson(MCV0{0, "\xFF", 0, {}, 0}), RecordError);
+  EXPECT_EQ(Message([] { ToJson(MCV0{0, "\xFF", 0, {}, 0}); }), "MCV0: a string is not valid UTF-8 text");
+  EXPECT_EQ(Message([] {
+              ToJson(SavedGameDataV0{0, false, 0, false, 0, "\xED\xA0\x80", 0, false, 0});
+            }),
+            "SavedGameDataV0: a string is not valid UTF-8 text");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,7 +247,8 @@ void RemoveMember(Graph& g, std::string_view cls, std::string_view member) {
   members.erase(members.begin() + at);
   for (const nrbf::ObjectIndex i : ObjectsOf(g, cls)) ObjectAt(g, i).values.erase(ObjectAt(g, i).values.begin() + at);
 }
-void Retype(Graph& g, std::string_view cls, std::string_view member, TypeInfo type, const std::function<Value(Graph&)>& value) {
+void Retype(Graph& g, std::string_view cls, std::string_view member, TypeInfo type,
+            const std::function<Value(Graph&)>& value) {
   auto& info = g.classes[InfoNamed(g, cls)];
   info.members[info.find(member).value()].type = std::move(type);
   for (const nrbf::ObjectIndex i : ObjectsOf(g, cls)) {
@@ -269,15 +295,17 @@ TEST(Records, ReadLikeTheDotNetReader) {
   const Case cases[] = {
       {"unknown members are ignored", SampleSession(),
        [](Graph& g) {
-         AddMember(g, kMapDay, {"weather", TypeInfo::String()}, [](Graph& gg) { return Value::Ref(gg.addString("rain")); });
+         AddMember(g, kMapDay, {"weather", TypeInfo::String()},
+                   [](Graph& gg) { return Value::Ref(gg.addString("rain")); });
          AddMember(g, "SavedGameSessionV0", {"extra", TypeInfo::Object()}, [](Graph&) { return Value::Int64(5); });
        },
        SampleSession()},
-      {"a missing influencer array reads as absent", SampleSession(), [](Graph& g) { RemoveMember(g, kMapDay, "infs"); }, noInfs},
+      {"a missing influencer array reads as absent", SampleSession(),
+       [](Graph& g) { RemoveMember(g, kMapDay, "infs"); }, noInfs},
       {"a missing number reads as 0", SampleSession(), [](Graph& g) { RemoveMember(g, kMapDay, "money"); }, noMoney},
-      {"a missing version reads as 0", version3, [](Graph& g) { RemoveMember(g, "SavedGameDataV0", "v"); }, SampleGameData()},
-      {"members in any order",
-       SampleCompletion(),
+      {"a missing version reads as 0", version3, [](Graph& g) { RemoveMember(g, "SavedGameDataV0", "v"); },
+       SampleGameData()},
+      {"members in any order", SampleCompletion(),
        [](Graph& g) {
          for (nrbf::ClassInfo& info : g.classes) std::reverse(info.members.begin(), info.members.end());
          for (nrbf::Object& o : g.objects) {
@@ -307,8 +335,8 @@ TEST(Records, ReadLikeTheDotNetReader) {
        secondEmpty},
       {"a null days array in a best is an empty position", SampleCompletion(),
        [](Graph& g) { MemberOf(g, ObjectsOf(g, "MCV0+Bst")[1], "days") = Value::Null(); }, secondEmpty},
-      {"a null best array reads as no bests", SampleCompletion(), [](Graph& g) { MemberOf(g, g.root, "bsts") = Value::Null(); },
-       noBests},
+      {"a null best array reads as no bests", SampleCompletion(),
+       [](Graph& g) { MemberOf(g, g.root, "bsts") = Value::Null(); }, noBests},
       {"another library name", SampleGameData(),
        [](Graph& g) {
          for (nrbf::ClassInfo& info : g.classes) info.library = "Other, Version=1.0.0.0";
@@ -332,7 +360,8 @@ TEST(Records, RefusesValuesOfAnotherType) {
   const auto i32 = TypeInfo::Primitive(nrbf::PrimitiveType::Int32);
   const auto i64 = TypeInfo::Primitive(nrbf::PrimitiveType::Int64);
   const Case cases[] = {
-      {"Int64 for an int", SampleSession(), [&](Graph& g) { Retype(g, kMapDay, "index", i64, [](Graph&) { return Value::Int64(1); }); },
+      {"Int64 for an int", SampleSession(),
+       [&](Graph& g) { Retype(g, kMapDay, "index", i64, [](Graph&) { return Value::Int64(1); }); },
        "SavedGameSessionV0+SavedMapDay.index: expected Int32, found Int64 (object id "},
       {"Int32 for a long", SampleCompletion(),
        [&](Graph& g) { Retype(g, "MCV0+Day", "mon", i32, [](Graph&) { return Value::Int32(1); }); },
@@ -340,8 +369,8 @@ TEST(Records, RefusesValuesOfAnotherType) {
       {"Int32 for a bool", SampleSession(),
        [&](Graph& g) { Retype(g, "SavedGameSessionV0", "p", i32, [](Graph&) { return Value::Int32(1); }); },
        "SavedGameSessionV0.p: expected Boolean, found Int32 (object id 1 at byte 93)"},
-      {"null for an int", SampleCompletion(),
-       [&](Graph& g) { Retype(g, "MCV0+Shp", "up", TypeInfo::Object(), kNull); }, "MCV0+Shp.up: expected Int32, found null"},
+      {"null for an int", SampleCompletion(), [&](Graph& g) { Retype(g, "MCV0+Shp", "up", TypeInfo::Object(), kNull); },
+       "MCV0+Shp.up: expected Int32, found null"},
       {"a string for a record", SampleSession(),
        [](Graph& g) { MemberOf(g, g.root, "lastMap") = Value::Ref(g.addString("MAP")); },
        "SavedGameSessionV0.lastMap: expected an object of class SavedGameSessionV0+SavedMap, found a string"},
@@ -354,7 +383,8 @@ TEST(Records, RefusesValuesOfAnotherType) {
       {"an array of another class", SampleSession(),
        [](Graph& g) {
          const Value days = MemberOf(g, ObjectsOf(g, "SavedGameSessionV0+SavedMap")[0], "days");
-         std::get<nrbf::ArrayObject>(g.objects[days.object].body).elementType.className = "SavedGameSessionV0+SavedShop";
+         std::get<nrbf::ArrayObject>(g.objects[days.object].body).elementType.className =
+             "SavedGameSessionV0+SavedShop";
        },
        "SavedGameSessionV0+SavedMap.days: expected an array of SavedGameSessionV0+SavedMapDay, found an array of "
        "SavedGameSessionV0+SavedShop"},
@@ -388,13 +418,15 @@ TEST(Records, RefusesValuesOfAnotherType) {
       {"a member twice", SampleSession(),
        [](Graph& g) { g.classes[InfoNamed(g, "SavedGameSessionV0+SavedShop")].members[1].name = "id"; },
        "SavedGameSessionV0+SavedShop.id: the member appears twice"},
-      {"a root of another class", SampleGameData(), [](Graph& g) { g.classes[InfoNamed(g, "SavedGameDataV0")].name = "Other"; },
+      {"a root of another class", SampleGameData(),
+       [](Graph& g) { g.classes[InfoNamed(g, "SavedGameDataV0")].name = "Other"; },
        "the root object is of class Other, not a SavedGameDataV0, SavedGameSessionV0 or MCV0 record"},
       {"a string as the root", SampleGameData(), [](Graph& g) { g.root = g.addString("SavedGameDataV0"); },
        "the root object is a string, not a SavedGameDataV0, SavedGameSessionV0 or MCV0 record"},
       {"a cycle through a member nobody reads", SampleSession(),
        [](Graph& g) {
-         AddMember(g, "SavedGameSessionV0+SavedShop", {"owner", TypeInfo::Object()}, [](Graph& gg) { return Value::Ref(gg.root); });
+         AddMember(g, "SavedGameSessionV0+SavedShop", {"owner", TypeInfo::Object()},
+                   [](Graph& gg) { return Value::Ref(gg.root); });
        },
        "cycle: object id 1 (SavedGameSessionV0) refers back to itself"},
   };
@@ -428,13 +460,15 @@ TEST(Records, SharedReferencesMayNotInflateARecord) {
   EXPECT_EQ(small.bsts[2].days.size(), 3u);
   EXPECT_TRUE(small.bsts[2].days[1].shps == (std::vector<MCShp>(3, MCShp{1, 2, 3})));
   const std::string message = Message([&] { FromBinary(build(100)); });
-  EXPECT_NE(message.find("shared references make the record larger than its stream may hold"), std::string::npos) << message;
+  EXPECT_NE(message.find("shared references make the record larger than its stream may hold"), std::string::npos)
+      << message;
 }
 
 TEST(Records, AWideClassSharedManyTimesReadsInLinearTime) {
   // A shop class with 20000 members nobody knows, and one shop referenced 20000 times.
   Graph g = nrbf::Read(ToBinary(MCV0{0, "M", 0, {{{{0, 0, 0, 0, 0, {{1, 2, 3}}, std::nullopt}}}}, 0}));
-  AddMember(g, "MCV0+Shp", {"pad0", TypeInfo::Primitive(nrbf::PrimitiveType::Boolean)}, [](Graph&) { return Value::Boolean(false); });
+  AddMember(g, "MCV0+Shp", {"pad0", TypeInfo::Primitive(nrbf::PrimitiveType::Boolean)},
+            [](Graph&) { return Value::Boolean(false); });
   nrbf::ClassInfo& shp = g.classes[InfoNamed(g, "MCV0+Shp")];
   nrbf::ClassObject& shop = ObjectAt(g, ObjectsOf(g, "MCV0+Shp")[0]);
   for (int i = 1; i < 20000; ++i) {
@@ -454,7 +488,8 @@ TEST(Records, AWideClassSharedManyTimesReadsInLinearTime) {
 }
 
 TEST(Records, NamesTheKindFoundWhenAnotherIsExpected) {
-  EXPECT_EQ(Message([] { FromBinaryAs<MCV0>(ToBinary(SampleGameData())); }), "expected a MCV0 record, found SavedGameDataV0");
+  EXPECT_EQ(Message([] { FromBinaryAs<MCV0>(ToBinary(SampleGameData())); }),
+            "expected a MCV0 record, found SavedGameDataV0");
   EXPECT_EQ(Message([] { FromBinaryAs<SavedGameDataV0>(ToBinary(SampleSession())); }),
             "expected a SavedGameDataV0 record, found SavedGameSessionV0");
   EXPECT_EQ(Message([] { FromBinaryAs<SavedGameSessionV0>(ToBinary(SampleCompletion())); }),
@@ -480,12 +515,97 @@ TEST(Records, JsonTextUsesTheFieldNames) {
       {"index": 0, "money": 9223372036854775807, "total": -9223372036854775808, "debt": 0, "nbFree": 1,
        "shops": [{"id": 1, "t": 2, "up": 3}], "infs": null}]}})");
   EXPECT_EQ(session, expected);
-  EXPECT_EQ(nlohmann::json::parse(ToJson(SavedGameSessionV0{})), nlohmann::json::parse(R"({"p": false, "lastMap": null, "v": 0})"));
+  EXPECT_EQ(nlohmann::json::parse(ToJson(SavedGameSessionV0{})),
+            nlohmann::json::parse(R"({"p": false, "lastMap": null, "v": 0})"));
   EXPECT_EQ(nlohmann::json::parse(ToJson(SampleGameData())),
             nlohmann::json::parse(R"({"rzt": 3, "intro": true, "manualIndex": 7, "askR": false, "nbAskR": 2,
                                       "idMotM": "MAP_003", "mMotM": 2, "notifMotM": true, "v": 0})"));
-  EXPECT_EQ(nlohmann::json::parse(ToJson(MCV0{1, "\xC3\xA9", 2, {{}}, 0})),
-            nlohmann::json::parse("{\"rzt\": 1, \"id\": \"\xC3\xA9\", \"m\": 2, \"bsts\": [{\"days\": []}], \"v\": 0}"));
+  EXPECT_EQ(
+      nlohmann::json::parse(ToJson(MCV0{1, "\xC3\xA9", 2, {{}}, 0})),
+      nlohmann::json::parse("{\"rzt\": 1, \"id\": \"\xC3\xA9\", \"m\": 2, \"bsts\": [{\"days\": []}], \"v\": 0}"));
+}
+
+// The exact text, as files already written hold it: two-space indents, one member or element a
+// line, empty arrays as [], and strings with only quotes, backslashes and control characters
+// escaped (the usual short forms where there is one), any other UTF-8 written as it is.
+TEST(Records, JsonTextKeepsItsLayoutAndEscapes) {
+  struct Case {
+    StoredRecord record;
+    std::string text;
+  };
+  const Case cases[] = {
+      {SavedGameDataV0{-1, true, 0, false, kIntMax,
+                       std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f \xC3\xA9\xE5\x9C\xB0\0", 21), kIntMin, true, 0},
+       "{\n"
+       "  \"rzt\": -1,\n"
+       "  \"intro\": true,\n"
+       "  \"manualIndex\": 0,\n"
+       "  \"askR\": false,\n"
+       "  \"nbAskR\": 2147483647,\n"
+       "  \"idMotM\": \"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f \xC3\xA9\xE5\x9C\xB0\\u0000\",\n"
+       "  \"mMotM\": -2147483648,\n"
+       "  \"notifMotM\": true,\n"
+       "  \"v\": 0\n"
+       "}"},
+      {SavedGameSessionV0{}, "{\n  \"p\": false,\n  \"lastMap\": null,\n  \"v\": 0\n}"},
+      {SavedGameSessionV0{
+           true, SavedMap{"MAP_000", 1, {{2, kLongMax, kLongMin, 0, 1, {{1, 2, 3}}, std::vector<SavedInf>{}}}}, 0},
+       "{\n"
+       "  \"p\": true,\n"
+       "  \"lastMap\": {\n"
+       "    \"id\": \"MAP_000\",\n"
+       "    \"m\": 1,\n"
+       "    \"days\": [\n"
+       "      {\n"
+       "        \"index\": 2,\n"
+       "        \"money\": 9223372036854775807,\n"
+       "        \"total\": -9223372036854775808,\n"
+       "        \"debt\": 0,\n"
+       "        \"nbFree\": 1,\n"
+       "        \"shops\": [\n"
+       "          {\n"
+       "            \"id\": 1,\n"
+       "            \"t\": 2,\n"
+       "            \"up\": 3\n"
+       "          }\n"
+       "        ],\n"
+       "        \"infs\": []\n"
+       "      }\n"
+       "    ]\n"
+       "  },\n"
+       "  \"v\": 0\n"
+       "}"},
+      {MCV0{0, std::nullopt, 2, {{}, {{{1, 0, 0, 0, 0, {}, std::nullopt}}}}, 0},
+       "{\n"
+       "  \"rzt\": 0,\n"
+       "  \"id\": null,\n"
+       "  \"m\": 2,\n"
+       "  \"bsts\": [\n"
+       "    {\n"
+       "      \"days\": []\n"
+       "    },\n"
+       "    {\n"
+       "      \"days\": [\n"
+       "        {\n"
+       "          \"id\": 1,\n"
+       "          \"mon\": 0,\n"
+       "          \"tot\": 0,\n"
+       "          \"dbt\": 0,\n"
+       "          \"nbF\": 0,\n"
+       "          \"shps\": [],\n"
+       "          \"infs\": null\n"
+       "        }\n"
+       "      ]\n"
+       "    }\n"
+       "  ],\n"
+       "  \"v\": 0\n"
+       "}"},
+      {MCV0{}, "{\n  \"rzt\": 0,\n  \"id\": null,\n  \"m\": 0,\n  \"bsts\": [],\n  \"v\": 0\n}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ToJson(c.record), c.text);
+  }
 }
 
 TEST(Records, JsonTextReadsMissingKeysAsDefaultsAndNullsAsTheBinaryFormDoes) {
@@ -496,7 +616,16 @@ TEST(Records, JsonTextReadsMissingKeysAsDefaultsAndNullsAsTheBinaryFormDoes) {
               (MCV0{0, std::nullopt, 0, {{}, {}, {{{0, 0, 0, 0, 0, {}, std::vector<MCInf>{}}}}}, 0}));
 }
 
+// Text edited by hand: a byte order mark before it, escapes for any character, -0.
+TEST(Records, JsonTextReadsWhatEditorsWrite) {
+  EXPECT_TRUE(FromJsonAs<SavedGameDataV0>("\xEF\xBB\xBF{\"rzt\": -0, \"idMotM\": \"a\\u0000\\ud83d\\ude00\"}") ==
+              (SavedGameDataV0{0, false, 0, false, 0, std::string("a\0\xF0\x9F\x98\x80", 6), 0, false, 0}));
+}
+
 const std::string kDeep(100000, '[');
+// Seventeen arrays one inside the other: as deep as the text may nest, when the innermost is empty.
+const std::string kDeepest = std::string(17, '[') + std::string(17, ']');
+const std::string kTooDeep = std::string(17, '[') + "1" + std::string(17, ']');
 
 TEST(Records, JsonTextIsStrict) {
   struct Case {
@@ -509,22 +638,37 @@ TEST(Records, JsonTextIsStrict) {
       {"SavedGameSessionV0", R"({"lastMap": {"days": [{"shops": [{"id": 1, "kind": 2}]}]}})",
        "SavedGameSessionV0.lastMap.days[0].shops[0]: unknown key \"kind\""},
       {"SavedGameDataV0", R"({"rzt": "3"})", "SavedGameDataV0.rzt: expected a 32-bit integer, found a string"},
-      {"SavedGameDataV0", R"({"rzt": 1.0})", "SavedGameDataV0.rzt: expected a 32-bit integer, found a number with a fraction"},
-      {"SavedGameDataV0", R"({"rzt": 2147483648})", "SavedGameDataV0.rzt: the integer is out of the range of a 32-bit integer"},
+      {"SavedGameDataV0", R"({"rzt": 1.0})",
+       "SavedGameDataV0.rzt: expected a 32-bit integer, found a number with a fraction"},
+      {"SavedGameDataV0", R"({"rzt": 2147483648})",
+       "SavedGameDataV0.rzt: the integer is out of the range of a 32-bit integer"},
       {"SavedGameDataV0", R"({"rzt": -2147483649})", "out of the range of a 32-bit integer"},
       {"MCV0", R"({"bsts": [{"days": [{"mon": 9223372036854775808}]}]})",
        "MCV0.bsts[0].days[0].mon: the integer is out of the range of a 64-bit integer"},
       {"SavedGameDataV0", R"({"intro": 1})", "SavedGameDataV0.intro: expected true or false, found an integer"},
       {"SavedGameDataV0", R"({"idMotM": 5})", "SavedGameDataV0.idMotM: expected a string or null, found an integer"},
       {"SavedGameSessionV0", R"({"lastMap": []})", "SavedGameSessionV0.lastMap: expected an object, found an array"},
-      {"SavedGameSessionV0", R"({"lastMap": {"days": {}}})", "SavedGameSessionV0.lastMap.days: expected an array or null, found an object"},
+      {"SavedGameSessionV0", R"({"lastMap": {"days": {}}})",
+       "SavedGameSessionV0.lastMap.days: expected an array or null, found an object"},
       {"SavedGameSessionV0", R"({"lastMap": {"days": [null]}})", "SavedGameSessionV0.lastMap.days[0]: a null element"},
       {"MCV0", R"({"bsts": [{"days": [{"shps": [null]}]}]})", "MCV0.bsts[0].days[0].shps[0]: a null element"},
       {"MCV0", "[]", "MCV0: expected an object, found an array"},
       {"MCV0", R"({"rzt": 1, "rzt": 2})", "the JSON key \"rzt\" appears twice in one object"},
-      {"MCV0", R"({"rzt": 1,})", "not JSON text"},
+      {"MCV0", R"({"rzt": 1,})", "not JSON text: line 1, column 11: trailing comma before '}'"},
+      {"SavedGameDataV0", R"({"zz": 1, "aa": 2})", "SavedGameDataV0: unknown key \"aa\""},
+      {"SavedGameDataV0", R"({"rzt": 99999999999999999999})",
+       "SavedGameDataV0.rzt: the integer is out of the range of a 32-bit integer"},
+      {"SavedGameDataV0", R"({"rzt": 1e999})",
+       "SavedGameDataV0.rzt: expected a 32-bit integer, found a number with a fraction or exponent"},
       {"MCV0", "", "not JSON text"},
       {"MCV0", kDeep.c_str(), "the JSON text nests deeper than 16 levels"},
+      {"MCV0", kTooDeep.c_str(), "the JSON text nests deeper than 16 levels"},
+      {"MCV0", kDeepest.c_str(), "MCV0: expected an object, found an array"},
+      {"SavedGameDataV0", R"({"rzt": 1e2})",
+       "SavedGameDataV0.rzt: expected a 32-bit integer, found a number with a fraction or exponent"},
+      {"SavedGameDataV0", R"({"intro": null})", "SavedGameDataV0.intro: expected true or false, found a null"},
+      {"SavedGameDataV0", R"({"idMotM": false})", "SavedGameDataV0.idMotM: expected a string or null, found a boolean"},
+      {"SavedGameDataV0", R"({"idMotM": {}})", "SavedGameDataV0.idMotM: expected a string or null, found an object"},
       {"MCV1", "{}", "unknown record kind \"MCV1\""},
   };
   for (const Case& c : cases) {
@@ -540,11 +684,11 @@ TEST(Records, LogText) {
   EXPECT_EQ(ToLogText(SavedGameDataV0{1, true, 2, false, 3, "MAP_003", 1, false, 0}),
             "\t<b>v =</b>0\t<b>reset =</b>1\t<b>intro =</b>True\t<b>manualIndex =</b>2\t<b>shouldAsk =</b>False"
             "\t<b>nbAsk =</b>3\t<b>idMotM =</b>MAP_003\t<b>mMotM =</b>1\t<b>notifMotM =</b>False");
-  EXPECT_EQ(ToLogText(SavedGameSessionV0{false, std::nullopt, 0}), "\t<b>v =</b>0\t<b>p =</b>False\t<b>lastMap ={</b><b>}</b>");
+  EXPECT_EQ(ToLogText(SavedGameSessionV0{false, std::nullopt, 0}),
+            "\t<b>v =</b>0\t<b>p =</b>False\t<b>lastMap ={</b><b>}</b>");
   const SavedGameSessionV0 session{
       true,
-      SavedMap{"M", 1, {{0, 5, 6, 7, 1, {{1, 2, 3}}, std::vector<SavedInf>{}}, {2, 1, 2, 3, 0, {}, std::nullopt}}},
-      0};
+      SavedMap{"M", 1, {{0, 5, 6, 7, 1, {{1, 2, 3}}, std::vector<SavedInf>{}}, {2, 1, 2, 3, 0, {}, std::nullopt}}}, 0};
   EXPECT_EQ(ToLogText(session),
             "\t<b>v =</b>0\t<b>p =</b>True\t<b>lastMap ={</b><b>id=</b>M<b> m=</b>1\t<b>Days ={</b>"
             "\t<b>index =</b>0<b> money =</b>5<b> total =</b>6<b> debt =</b>7<b> nbFree =</b>1"

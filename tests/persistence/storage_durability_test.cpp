@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/preferences.h"
+#include "engine/runtime/preferences.h"
 #include "persistence/save_game_helper.h"
 #include "storage_test_support.h"
 
@@ -83,7 +83,8 @@ TEST_F(StorageDurability, FailedPreferencesFlushKeepsThePreviousValueInMemoryAnd
   for (const char* stage : {"create", "write", "fsync", "rename"}) {
     SCOPED_TRACE(stage);
     SaveGameHelper::SetWriteFaultForTests(nullptr);
-    ASSERT_TRUE(SaveGameHelper::Save(&previous, SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "Session"));
+    ASSERT_TRUE(
+        SaveGameHelper::Save(&previous, SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "Session"));
     FailAt(stage);
     log_.Clear();
     EXPECT_FALSE(SaveGameHelper::Save(&next, SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "Session"));
@@ -130,12 +131,13 @@ std::string SaveUntilTheDiskIsFull(const fs::path& mountPoint) {
     int lastGood = 0;
     for (int days = 1; days < 5000; days += 4) {
       const StoredRecord session = SampleSession(days, days);
-      if (!SaveGameHelper::Save(&session, SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameSession.bin")) break;
+      if (!SaveGameHelper::Save(&session, SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameSession.bin"))
+        break;
       lastGood = days;
     }
     if (lastGood == 0) report("the first save already failed", 0);
-    const auto loaded =
-        SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameSession.bin");
+    const auto loaded = SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat::Binary, SaveGameContainer::File,
+                                                                 "SavedGameSession.bin");
     if (!loaded) report("the last good record does not load", 0);
     if (!(*loaded == SampleSession(lastGood, lastGood))) report("the loaded record is not the last good one", 0);
     std::string names;
@@ -179,9 +181,9 @@ TEST_F(StorageDurability, FullDiskLeavesTheLastGoodRecordLoadable) {
   EXPECT_FALSE(SaveGameHelper::Save(&next, SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameSession.bin"));
   EXPECT_TRUE(log_.Has(LogLevel::Exception, {"No space left on device"})) << log_.Text();
   SaveGameHelper::SetWriteFaultForTests(nullptr);
-  EXPECT_EQ(SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat::Binary, SaveGameContainer::File,
-                                                     "SavedGameSession.bin"),
-            SampleSession(2, 1));
+  EXPECT_EQ(
+      SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameSession.bin"),
+      SampleSession(2, 1));
   EXPECT_THAT(Entries(data_), UnorderedElementsAre("SavedGameSession.bin"));
 }
 
@@ -216,8 +218,8 @@ TEST_F(StorageDurability, ProcessKilledWhileSavingLeavesOneCompleteVersion) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     log_.Clear();
-    const auto loaded =
-        SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameSession.bin");
+    const auto loaded = SaveGameHelper::Load<SavedGameSessionV0>(SaveGameFormat::Binary, SaveGameContainer::File,
+                                                                 "SavedGameSession.bin");
     ASSERT_TRUE(loaded.has_value()) << log_.Text();
     const int64_t marker = loaded->lastMap->days.at(0).money;
     ASSERT_GE(marker, 0);

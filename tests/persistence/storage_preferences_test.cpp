@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/preferences.h"
+#include "engine/runtime/preferences.h"
 #include "storage_test_support.h"
 
 namespace qm {
@@ -41,10 +41,10 @@ class StoragePreferences : public ::testing::Test {
 };
 
 TEST_F(StoragePreferences, ValuesComeBackExactlyAfterAFlush) {
-  const std::vector<std::string> keys = {"plain", "with space", "100%", "", "line\nbreak", "tab\t", "\xc3\xa9t\xc3\xa9",
-                                         std::string("nul\0in", 6)};
-  const std::vector<float> floats = {0.1f, -0.0f, 1e-45f, std::numeric_limits<float>::max(), -3.25f,
-                                     std::numeric_limits<float>::infinity()};
+  const std::vector<std::string> keys = {
+      "plain", "with space", "100%", "", "line\nbreak", "tab\t", "\xc3\xa9t\xc3\xa9", std::string("nul\0in", 6)};
+  const std::vector<float> floats = {
+      0.1f, -0.0f, 1e-45f, std::numeric_limits<float>::max(), -3.25f, std::numeric_limits<float>::infinity()};
   const std::vector<int32_t> ints = {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
   {
     Preferences p(file_);

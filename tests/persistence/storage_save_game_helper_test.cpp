@@ -1,5 +1,13 @@
 // Save storage: records written to files of the data directory or to the preferences store,
 // in the binary and JSON forms, and how missing, damaged and refused records are handled.
+//
+// Contents:
+//   Fixture
+//   Round trips
+//   Absent, refused and failing records
+//   Names
+//   Damaged records
+//   Base64
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/preferences.h"
+#include "engine/runtime/preferences.h"
 #include "persistence/save_game_helper.h"
 #include "storage_test_support.h"
 
@@ -33,6 +41,8 @@ constexpr SaveGameContainer kContainers[] = {SaveGameContainer::File, SaveGameCo
 const char* Name(SaveGameFormat f) { return f == SaveGameFormat::Binary ? "Binary" : "JSON"; }
 const char* Name(SaveGameContainer c) { return c == SaveGameContainer::File ? "File" : "PreferencesStore"; }
 
+// ---- Fixture ----
+
 // Standard alphabet, whole groups of four, at most two '=' and only at the end.
 bool IsBase64Text(std::string_view text) {
   const auto body = text.substr(0, text.find_last_not_of('=') + 1);
@@ -55,6 +65,8 @@ const std::vector<StoredRecord>& Samples() {
   static const std::vector<StoredRecord> samples = {SampleData(), SampleSession(), SampleCompletion()};
   return samples;
 }
+
+// ---- Round trips ----
 
 TEST_F(StorageHelper, EveryKindRoundTripsInBothFormatsAndContainers) {
   for (const StoredRecord& record : Samples()) {
@@ -98,6 +110,8 @@ TEST_F(StorageHelper, PreferencesStoreHoldsBase64TextOfTheBinaryFormAndIsFlushed
   EXPECT_EQ(Preferences(preferences_.file()).GetString("GameData"), stored);
   EXPECT_EQ(SaveGameHelper::Deserialize<SavedGameDataV0>(SaveGameFormat::Binary, stored), SampleData());
 }
+
+// ---- Absent, refused and failing records ----
 
 TEST_F(StorageHelper, NeverSavedNameGivesNothingAndLogsNothing) {
   for (SaveGameFormat f : kFormats) {
@@ -229,6 +243,8 @@ TEST_F(StorageHelper, SaveCreatesAMissingDataDirectory) {
   EXPECT_TRUE(fs::exists(data_ / "not" / "yet" / "SavedGameData.bin"));
 }
 
+// ---- Names ----
+
 // Names come from map ids; anything that is not one plain file name could reach outside the
 // data directory and is refused by every operation.
 TEST_F(StorageHelper, NamesThatAreNotPlainFileNamesAreRefused) {
@@ -268,7 +284,9 @@ TEST_F(StorageHelper, NamesThatAreNotPlainFileNamesAreRefused) {
 TEST_F(StorageHelper, UnusualButPlainNamesAreAccepted) {
   const StoredRecord data = SampleData();
   for (const std::string name : {"SavedMapCompletion_MAP_001_M2.bin", ".hidden", "with space.bin",
-                                 "\xc3\xbcnic\xc3\xb8" "de.bin", "a..b", "..."}) {
+                                 "\xc3\xbcnic\xc3\xb8"
+                                 "de.bin",
+                                 "a..b", "..."}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(SaveGameHelper::IsValidName(name));
     ASSERT_TRUE(SaveGameHelper::Save(&data, SaveGameFormat::Binary, SaveGameContainer::File, name));
@@ -276,8 +294,11 @@ TEST_F(StorageHelper, UnusualButPlainNamesAreAccepted) {
   }
 }
 
+// ---- Damaged records ----
+
 // A record that exists but cannot be read is treated as absent, but it is not lost: the save
-// that replaces it first keeps it beside as NAME.corrupt.
+// that replaces it first keeps it beside as NAME.corrupt (NAME.corrupt.1, .2, ... when earlier
+// damaged copies are kept already).
 struct Damage {
   const char* what;
   SaveGameFormat format;
@@ -294,9 +315,14 @@ std::vector<Damage> Damages() {
   };
 }
 
-TEST_F(StorageHelper, UnreadableFileIsKeptAsCorruptBeforeItIsReplaced) {
+TEST_F(StorageHelper, EveryUnreadableFileIsKeptBesideTheEarlierOnesBeforeItIsReplaced) {
   const StoredRecord fresh = SampleData(9);
-  for (const Damage& d : Damages()) {
+  const std::vector<Damage> damages = Damages();
+  const char* kept[] = {"SavedGameData.bin.corrupt", "SavedGameData.bin.corrupt.1", "SavedGameData.bin.corrupt.2",
+                        "SavedGameData.bin.corrupt.3"};
+  ASSERT_EQ(damages.size(), std::size(kept));
+  for (size_t i = 0; i < damages.size(); ++i) {
+    const Damage& d = damages[i];
     SCOPED_TRACE(d.what);
     WriteFile(data_ / "SavedGameData.bin", d.bytes);
     log_.Clear();
@@ -305,9 +331,8 @@ TEST_F(StorageHelper, UnreadableFileIsKeptAsCorruptBeforeItIsReplaced) {
     EXPECT_EQ(ReadFile(data_ / "SavedGameData.bin"), d.bytes);  // loading changed nothing
 
     ASSERT_TRUE(SaveGameHelper::Save(&fresh, d.format, SaveGameContainer::File, "SavedGameData.bin"));
-    EXPECT_TRUE(log_.HasAny("(SaveGameHelper) kept unreadable SavedGameData.bin as SavedGameData.bin.corrupt"))
+    EXPECT_TRUE(log_.HasAny("(SaveGameHelper) kept unreadable SavedGameData.bin as " + std::string(kept[i])))
         << log_.Text();
-    EXPECT_EQ(ReadFile(data_ / "SavedGameData.bin.corrupt"), d.bytes);  // the latest damaged copy
     EXPECT_EQ(SaveGameHelper::Load<SavedGameDataV0>(d.format, SaveGameContainer::File, "SavedGameData.bin"),
               SampleData(9));
 
@@ -315,28 +340,56 @@ TEST_F(StorageHelper, UnreadableFileIsKeptAsCorruptBeforeItIsReplaced) {
     log_.Clear();
     ASSERT_TRUE(SaveGameHelper::Save(&fresh, d.format, SaveGameContainer::File, "SavedGameData.bin"));
     EXPECT_FALSE(log_.HasAny("kept unreadable"));
-    EXPECT_EQ(ReadFile(data_ / "SavedGameData.bin.corrupt"), d.bytes);
+    // Every damaged copy so far is still there as it was.
+    for (size_t k = 0; k <= i; ++k) EXPECT_EQ(ReadFile(data_ / kept[k]), damages[k].bytes) << kept[k];
   }
-  EXPECT_THAT(Entries(data_), UnorderedElementsAre("SavedGameData.bin", "SavedGameData.bin.corrupt"));
+  EXPECT_THAT(Entries(data_), UnorderedElementsAre("SavedGameData.bin", kept[0], kept[1], kept[2], kept[3]));
+}
+
+TEST_F(StorageHelper, AKeptCopyLeftByAnEarlierRunIsNotOverwritten) {
+  // A copy kept before the game was last started, and a gap the player made.
+  WriteFile(data_ / "SavedGameData.bin.corrupt", "kept last week");
+  WriteFile(data_ / "SavedGameData.bin.corrupt.2", "kept and renamed");
+  WriteFile(data_ / "SavedGameData.bin", "damaged today");
+  EXPECT_FALSE(
+      SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameData.bin"));
+  const StoredRecord fresh = SampleData();
+  ASSERT_TRUE(SaveGameHelper::Save(&fresh, SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameData.bin"));
+  EXPECT_TRUE(log_.HasAny("(SaveGameHelper) kept unreadable SavedGameData.bin as SavedGameData.bin.corrupt.1"))
+      << log_.Text();
+  EXPECT_EQ(ReadFile(data_ / "SavedGameData.bin.corrupt"), "kept last week");
+  EXPECT_EQ(ReadFile(data_ / "SavedGameData.bin.corrupt.1"), "damaged today");
+  EXPECT_EQ(ReadFile(data_ / "SavedGameData.bin.corrupt.2"), "kept and renamed");
 }
 
 TEST_F(StorageHelper, UnreadableValueOfThePreferencesStoreIsKeptToo) {
   preferences_.SetString("GameData", "#not base64#");
-  EXPECT_FALSE(SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::PreferencesStore,
-                                                     "GameData"));
+  EXPECT_FALSE(
+      SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "GameData"));
   EXPECT_TRUE(log_.Has(LogLevel::Error, {"cannot load", "GameData"})) << log_.Text();
   const StoredRecord fresh = SampleData();
   ASSERT_TRUE(SaveGameHelper::Save(&fresh, SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "GameData"));
   EXPECT_TRUE(log_.HasAny("(SaveGameHelper) kept unreadable GameData as GameData.corrupt")) << log_.Text();
   EXPECT_EQ(Preferences(preferences_.file()).GetString("GameData.corrupt"), "#not base64#");
-  EXPECT_EQ(SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::PreferencesStore,
-                                                  "GameData"),
-            SampleData());
+  EXPECT_EQ(
+      SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "GameData"),
+      SampleData());
+
+  // A second damaged value goes beside the first one.
+  preferences_.SetString("GameData", "#damaged again#");
+  EXPECT_FALSE(
+      SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "GameData"));
+  ASSERT_TRUE(SaveGameHelper::Save(&fresh, SaveGameFormat::Binary, SaveGameContainer::PreferencesStore, "GameData"));
+  EXPECT_TRUE(log_.HasAny("(SaveGameHelper) kept unreadable GameData as GameData.corrupt.1")) << log_.Text();
+  const Preferences stored(preferences_.file());
+  EXPECT_EQ(stored.GetString("GameData.corrupt"), "#not base64#");
+  EXPECT_EQ(stored.GetString("GameData.corrupt.1"), "#damaged again#");
 }
 
 TEST_F(StorageHelper, WhenTheDamagedFileCannotBeKeptNothingIsReplaced) {
   WriteFile(data_ / "SavedGameData.bin", "damaged");
-  EXPECT_FALSE(SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameData.bin"));
+  EXPECT_FALSE(
+      SaveGameHelper::Load<SavedGameDataV0>(SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameData.bin"));
   const StoredRecord fresh = SampleData();
   SaveGameHelper::SetWriteFaultForTests([](std::string_view stage) { return stage == "keep"; });
   EXPECT_FALSE(SaveGameHelper::Save(&fresh, SaveGameFormat::Binary, SaveGameContainer::File, "SavedGameData.bin"));
@@ -348,14 +401,21 @@ TEST_F(StorageHelper, WhenTheDamagedFileCannotBeKeptNothingIsReplaced) {
   EXPECT_EQ(ReadFile(data_ / "SavedGameData.bin.corrupt"), "damaged");
 }
 
+// ---- Base64 ----
+
 TEST(StorageBase64, EncodesAndDecodesTheStandardAlphabetWithPadding) {
   struct Case {
     std::string bytes;
     std::string text;
   };
-  const std::vector<Case> cases = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                   {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                                   {"foobar", "Zm9vYmFy"}, {std::string("\xfb\xff\xbf", 3), "+/+/"}};
+  const std::vector<Case> cases = {{"", ""},
+                                   {"f", "Zg=="},
+                                   {"fo", "Zm8="},
+                                   {"foo", "Zm9v"},
+                                   {"foob", "Zm9vYg=="},
+                                   {"fooba", "Zm9vYmE="},
+                                   {"foobar", "Zm9vYmFy"},
+                                   {std::string("\xfb\xff\xbf", 3), "+/+/"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());

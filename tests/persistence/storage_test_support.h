@@ -1,9 +1,10 @@
 #pragma once
+// Shared pieces of the storage tests: a temporary data directory, a captured log and sample
+// records of the three kinds.
+
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
-// Shared pieces of the storage tests: a temporary data directory, a captured log and sample
-// records of the three kinds.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/core/preferences.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/preferences.h"
 #include "persistence/records.h"
 #include "persistence/save_game_helper.h"
 
@@ -43,7 +44,8 @@ inline std::string ReadFile(const fs::path& file) {
 }
 
 inline void WriteFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -64,7 +66,9 @@ class LogCapture {
   };
   LogCapture() {
     LogSink::SetConsole(nullptr);
-    token_ = LogSink::AddListener([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+    token_ = LogSink::AddListener([this](LogLevel level, std::string_view text) {
+      lines_.push_back({level, std::string(text)});
+    });
   }
   ~LogCapture() {
     LogSink::RemoveListener(token_);

@@ -1,11 +1,21 @@
 // The user data facade over real files: first launch, playing, quitting and resuming a map,
 // restarting at a stored day, winning, the version and kind refusals at start-up, the game
 // data flags, the Map of the Moment notification and the completion queries.
+//
+// Contents:
+//   Fixture
+//   Playing, quitting and resuming
+//   Refused saves and stored records that stop start-up
+//   Completions and game data
+//   Map of the Moment and the catalogue
+//   Merging, stored forms and preferences
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/preferences.h"
+#include "engine/runtime/preferences.h"
 #include "persistence/save_game_helper.h"
 #include "persistence/user_data.h"
 #include "user_data_test_support.h"
@@ -31,6 +41,8 @@ const MapID kM1("MAP_0", MilestoneEnum::M1);
 const std::string kSession = "SavedGameSession.bin";
 const std::string kData = "SavedGameData.bin";
 const std::string kCompletionM0 = "SavedMapCompletion_MAP_0_M0.bin";
+
+// ---- Fixture ----
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -62,6 +74,8 @@ class UserDataTest : public ::testing::Test {
   MapEntryConfigLibrarySO catalogue = test::Catalogue(3);
   CalendarDate today{10, 3};
 };
+
+// ---- Playing, quitting and resuming ----
 
 TEST_F(UserDataTest, FirstLaunchStartsEmptyAndWritesNothing) {
   const test::LogRecorder log;
@@ -103,9 +117,9 @@ TEST_F(UserDataTest, TheFirstDayOfANewMilestoneSavesTheSessionAndCreatesItsCompl
 }
 
 TEST_F(UserDataTest, AMapQuitWhilePlayingIsResumedAtItsLastDay) {
-  const std::vector<MapDay> played = {Day(1, 50, {ShopModel(3, ShopTypeEnum::Diamond, 0)}),
-                                      Day(2, 130, {ShopModel(3, ShopTypeEnum::Diamond, 1)},
-                                          {InfluencerModel(1, InfluencerTypeEnum::Credit)})};
+  const std::vector<MapDay> played = {
+      Day(1, 50, {ShopModel(3, ShopTypeEnum::Diamond, 0)}),
+      Day(2, 130, {ShopModel(3, ShopTypeEnum::Diamond, 1)}, {InfluencerModel(1, InfluencerTypeEnum::Credit)})};
   {
     const auto user = Launch();
     user->StartPlayingANewMap(kM0);
@@ -251,6 +265,81 @@ TEST_F(UserDataTest, ExitLeavesFreshRecordsAndSavesNothing) {
   EXPECT_EQ(ReadFile(dir.path() / kSession), before);
 }
 
+// ---- Refused saves and stored records that stop start-up ----
+
+// Every stored file of the directory with its bytes.
+std::map<std::string, std::string> StoredFiles(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadFile(e.path());
+  return files;
+}
+
+TEST_F(UserDataTest, ChangesToUserDataThatIsNotUpRefuseToSaveAndLeaveTheStoredRecords) {
+  using Op = std::function<void(UserDataManager&)>;
+  const struct {
+    const char* name;
+    Op change;
+  } changes[] = {
+      {"a day end", [](auto& u) { u.UpdateSavedGame("E0", kM0, Day(3, 30), false); }},
+      {"the end of the map", [](auto& u) { u.UpdateSavedGame("E0", kM0, Day(3, 500), true); }},
+      {"a new map", [](auto& u) { u.StartPlayingANewMap(kM1); }},
+      {"the next milestone", [](auto& u) { u.StartPlayingNextMilestone(kM1); }},
+      {"a restart at a stored day", [](auto& u) { u.UpdateLastReloadedDayIndex(0); }},
+      {"an in-game quit", [](auto& u) { u.QuitPlayingAMap(); }},
+      {"a session reset", [](auto& u) { u.ResetGameSession(); }},
+      {"the intro seen", [](auto& u) { u.UpdateGameData_HasSeenIntro(); }},
+      {"a manual page", [](auto& u) { u.UpdateGameData_ManualDiscoveredIndex(3); }},
+      {"a review request", [](auto& u) { u.UpdateGameData_ShouldAskForReview(); }},
+      {"the Map of the Moment launched", [](auto& u) { u.UpdateGameData_HasLaunchedMapOfTheMoment(); }},
+      {"a forced game data reset", [](auto& u) { u.UserForceResetGameData(); }},
+  };
+  enum class Down { UserData, Storage, StartUpStopped, NeverStarted };
+  const struct {
+    const char* name;
+    Down down;
+    const char* reason;
+  } states[] = {
+      {"user data shut down (application paused or quit)", Down::UserData, "the user data is shut down"},
+      {"storage shut down", Down::Storage, "the storage is shut down"},
+      {"start-up stopped on a record of another version", Down::StartUpStopped, "the user data is shut down"},
+      {"never initialised", Down::NeverStarted, "the user data is shut down"},
+  };
+  for (const auto& state : states) {
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(state.name) + ": " + change.name);
+      const test::DataDir data;
+      std::unique_ptr<UserDataManager> user = Launch();
+      Play(*user, kM0, {10, 20});
+      user->UpdateGameData_ManualDiscoveredIndex(1);
+      ASSERT_TRUE(data.Has(kSession) && data.Has(kData) && data.Has(kCompletionM0));
+      if (state.down == Down::StartUpStopped) {
+        Store(MCV0{0, "MAP_1", 1, {}, 1}, "SavedMapCompletion_MAP_1_M1.bin");
+        user = Launch();
+        ASSERT_FALSE(user->IsInitialized());
+      } else if (state.down == Down::NeverStarted) {
+        user = std::make_unique<UserDataManager>(catalogue, settings, [this] { return today; });
+      } else if (state.down == Down::UserData) {
+        user->Exit();
+      } else {
+        SaveGameHelper::Exit();
+      }
+      const auto before = StoredFiles(data.path());
+
+      test::LogRecorder log;
+      change.change(*user);
+      EXPECT_EQ(StoredFiles(data.path()), before) << "nothing stored was replaced";
+      bool refused = false;
+      for (size_t i = 0; i < log.lines.size(); ++i) {
+        refused = refused ||
+                  (log.levels[i] == LogLevel::Error && log.lines[i].starts_with("(UserDataManager) refused to save ") &&
+                   log.lines[i].ends_with(state.reason));
+      }
+      EXPECT_TRUE(refused) << "the refusal is logged as an error: " << ::testing::PrintToString(log.lines);
+      SaveGameHelper::Init();
+    }
+  }
+}
+
 TEST_F(UserDataTest, AStoredRecordOfAnotherVersionStopsStartUp) {
   const struct {
     const char* name;
@@ -317,6 +406,8 @@ TEST_F(UserDataTest, ADamagedRecordReadsAsAbsentAndIsReplacedAtItsNextSave) {
   EXPECT_EQ(user->GameSession_LastPlayedMapLastDayIndex(), 0);
 }
 
+// ---- Completions and game data ----
+
 TEST_F(UserDataTest, CompletionsOfMilestonesNoEntryListsStayOnDiskUnread) {
   Store(MCV0{0, "GONE", 0, {MCBst{{MCDay{1, 5, 10, 0, 0, {}, std::nullopt}}}}, 0}, "SavedMapCompletion_GONE_M0.bin");
   const std::string stored = ReadFile(dir.path() / "SavedMapCompletion_GONE_M0.bin");
@@ -351,7 +442,10 @@ TEST_F(UserDataTest, GameDataUpdatesSaveOnlyWhatChanges) {
     bool saved;
     std::function<bool(const UserDataManager&)> holds;  // after a relaunch
   } cases[] = {
-      {"intro seen", {}, [](auto& u) { u.UpdateGameData_HasSeenIntro(); }, true,
+      {"intro seen",
+       {},
+       [](auto& u) { u.UpdateGameData_HasSeenIntro(); },
+       true,
        [](const auto& u) { return u.GameData_HasSeenIntro(); }},
       {"intro seen again", [](auto& u) { u.UpdateGameData_HasSeenIntro(); },
        [](auto& u) { u.UpdateGameData_HasSeenIntro(); }, false,
@@ -362,12 +456,18 @@ TEST_F(UserDataTest, GameDataUpdatesSaveOnlyWhatChanges) {
       {"an earlier manual page", [](auto& u) { u.UpdateGameData_ManualDiscoveredIndex(4); },
        [](auto& u) { u.UpdateGameData_ManualDiscoveredIndex(2); }, false,
        [](const auto& u) { return u.GameData_ManualDiscoveredIndex() == 4; }},
-      {"a review request", {}, [](auto& u) { u.UpdateGameData_ShouldAskForReview(); }, true,
+      {"a review request",
+       {},
+       [](auto& u) { u.UpdateGameData_ShouldAskForReview(); },
+       true,
        [](const auto& u) { return u.GameData_ShouldAskForReview(); }},
       {"a review request while one is pending", [](auto& u) { u.UpdateGameData_ShouldAskForReview(); },
        [](auto& u) { u.UpdateGameData_ShouldAskForReview(); }, false,
        [](const auto& u) { return u.GameData_ShouldAskForReview(); }},
-      {"asked for a review with none pending", {}, [](auto& u) { u.UpdateGameData_HasJustAskedForReview(); }, false,
+      {"asked for a review with none pending",
+       {},
+       [](auto& u) { u.UpdateGameData_HasJustAskedForReview(); },
+       false,
        [](const auto& u) { return u.Data().NbTimeHasAskedForReview == 0; }},
       {"asked for the pending review", [](auto& u) { u.UpdateGameData_ShouldAskForReview(); },
        [](auto& u) { u.UpdateGameData_HasJustAskedForReview(); }, true,
@@ -400,6 +500,8 @@ TEST_F(UserDataTest, RatingRequestsAreEnoughAfterSix) {
   }
 }
 
+// ---- Map of the Moment and the catalogue ----
+
 // Calendar: the Map of the Moment MOTM_J from June 20 (entry E1), MOTM_N from November 2 (entry E2).
 class UserDataMapOfTheMomentTest : public UserDataTest {
  protected:
@@ -413,7 +515,7 @@ TEST_F(UserDataMapOfTheMomentTest, TheCalendarPicksTodaysMapWrappingAroundTheYea
   const struct {
     CalendarDate date;
     const char* map;
-  } cases[] = {{{5, 1}, "MOTM_N"}, {{19, 6}, "MOTM_N"}, {{20, 6}, "MOTM_J"},
+  } cases[] = {{{5, 1}, "MOTM_N"},   {{19, 6}, "MOTM_N"}, {{20, 6}, "MOTM_J"},
                {{31, 10}, "MOTM_J"}, {{2, 11}, "MOTM_N"}, {{31, 12}, "MOTM_N"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.date.day) + "/" + std::to_string(c.date.month));
@@ -476,8 +578,8 @@ TEST_F(UserDataTest, UnlockingTheMapOfTheMomentTakesTheFirstMilestoneOfEitherUnl
     int64_t total;
     bool unlocked;
     bool unlockingEntryCompleted;
-  } cases[] = {{std::nullopt, 0, false, false}, {2, 100, false, false}, {3, 99, false, false},
-               {3, 100, true, true},            {4, 150, true, false},  {5, 100, false, false}};
+  } cases[] = {{std::nullopt, 0, false, false}, {2, 100, false, false}, {3, 99, false, false}, {3, 100, true, true},
+               {4, 150, true, false},           {5, 100, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.completedEntry.value_or(-1));
     const test::DataDir data;
@@ -512,6 +614,8 @@ TEST_F(UserDataTest, EntryQueriesOutsideTheCatalogue) {
   EXPECT_TRUE(user->HasEntryEverBeenPlayed(0));
   EXPECT_FALSE(user->IsEntryFirstMilestonedMapCompleted(0));
 }
+
+// ---- Merging, stored forms and preferences ----
 
 TEST(UserDataGameData, MergingTwoCopies) {
   auto copy = [](int32_t version, bool intro, int32_t manual, bool ask, int32_t nbAsk) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/catalogue.h"
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "persistence/save_game_helper.h"
 #include "simulation/day_history.h"
 

@@ -68,7 +68,8 @@ TEST(AudioAssets, TheGamesFileHasEverySoundAndMusic) {
 
 TEST(AudioAssets, SynthesisedClipsGoToTheMixerUnderTheirNames) {
   TempDir dir;
-  const auto file = dir.Write("audio.json", R"({
+  const auto file = dir.Write(
+      "audio.json", R"({
     "clips": {
       "music_a": {"tempo": 120, "beats": 2, "loop": true, "voices": [{"notes": "C4 E4"}]},
       "music_b": {"tempo": 120, "beats": 1, "loop": true, "voices": [{"notes": "G3:0.5 r:0.5", "wave": "saw"}]},
@@ -79,12 +80,12 @@ TEST(AudioAssets, SynthesisedClipsGoToTheMixerUnderTheirNames) {
     "winMusic": {"clip": "music_b", "group": "Music", "loop": true},
     "lostMusic": {"clip": "music_c", "group": "Music", "volume": 0.5, "pitch": 0.9},
     "sounds": {)" + [] {
-    std::string sounds;
-    for (const auto& [name, member] : AudioLibrarySounds()) {
-      sounds += (sounds.empty() ? "" : ", ") + std::string("\"") + std::string(name) + "\": {\"clip\": \"blip\"}";
-    }
-    return sounds;
-  }() + "}}");
+        std::string sounds;
+        for (const auto& [name, member] : AudioLibrarySounds()) {
+          sounds += (sounds.empty() ? "" : ", ") + std::string("\"") + std::string(name) + "\": {\"clip\": \"blip\"}";
+        }
+        return sounds;
+      }() + "}}");
   const AudioAssets assets = LoadAudioAssets(file);
   EXPECT_EQ(assets.library.LostMusic.volume, 0.5f);
   EXPECT_EQ(assets.library.LostMusic.pitch, 0.9f);
@@ -117,7 +118,8 @@ std::string Fixture() {
   "winMusic": {"clip": "music_b", "group": "Music"},
   "lostMusic": {"clip": "music_c", "group": "Music"},
   "sounds": {
-    )" + sounds + R"(
+    )" + sounds +
+         R"(
   }
 })";
 }
@@ -139,24 +141,34 @@ TEST(AudioAssets, MistakesNameTheFileThePlaceAndTheProblem) {
       {"unknown wave", "\"wave\": \"sine\"", "\"wave\": \"sin\"", "/clips/blip/tones/0/wave: unknown wave \"sin\""},
       {"no pitch", "\"freq\": 880, ", "", "/clips/blip/tones/0: missing key \"freq\" or \"note\""},
       {"bad filter", "\"lowPass\": 4000", "\"lowPass\": 5", "/clips/blip/tones/0/lowPass: expected 0 (no filter)"},
-      {"nothing sounds", "\"tones\": [{\"start\": 0, \"duration\": 0.1, \"freq\": 880, \"wave\": \"sine\", \"lowPass\": 4000}]",
+      {"nothing sounds",
+       "\"tones\": [{\"start\": 0, \"duration\": 0.1, \"freq\": 880, \"wave\": \"sine\", \"lowPass\": 4000}]",
        "\"tones\": []", "/clips/blip: expected \"tones\" or \"voices\" to sound"},
-      {"bad note", "\"C4:2 E4:2\"", "\"C4:2 H4:2\"", "/clips/music_a/voices/0/notes: bad note pattern: step 2 \"H4:2\": unknown note"},
-      {"bad note in a list", "[\"C4:4\", \"G3:4\"]", "[\"C4:4\", \"G3:x\"]", "/clips/music_b/voices/0/notes/1: bad note pattern"},
-      {"pattern does not fit", "\"A3:8\"", "\"A3:3\"", "/clips/music_c/voices/0/notes: the pattern's 3 beats do not divide the clip's 8 beats"},
+      {"bad note", "\"C4:2 E4:2\"", "\"C4:2 H4:2\"",
+       "/clips/music_a/voices/0/notes: bad note pattern: step 2 \"H4:2\": unknown note"},
+      {"bad note in a list", "[\"C4:4\", \"G3:4\"]", "[\"C4:4\", \"G3:x\"]",
+       "/clips/music_b/voices/0/notes/1: bad note pattern"},
+      {"pattern does not fit", "\"A3:8\"", "\"A3:3\"",
+       "/clips/music_c/voices/0/notes: the pattern's 3 beats do not divide the clip's 8 beats"},
       {"voices without tempo", "\"tempo\": 80, \"beats\": 8, \"loop\": true, \"voices\": [{\"notes\": \"A3:8\"}]",
-       "\"loop\": true, \"voices\": [{\"notes\": \"A3:8\"}]", "/clips/music_c/voices: voices need the clip's \"tempo\" and \"beats\""},
-      {"catalogue music missing", "\"music_c\": {", "\"music_d\": {", "/clips: missing clip \"music_c\", which the map catalogue plays"},
-      {"unknown menu music", "\"menuMusic\": \"music_a\"", "\"menuMusic\": \"music_x\"", "/menuMusic: unknown clip \"music_x\""},
-      {"unknown sound clip", "\"Button\": {\"clip\": \"blip\"", "\"Button\": {\"clip\": \"bleep\"", "/sounds/Button/clip: unknown clip \"bleep\""},
+       "\"loop\": true, \"voices\": [{\"notes\": \"A3:8\"}]",
+       "/clips/music_c/voices: voices need the clip's \"tempo\" and \"beats\""},
+      {"catalogue music missing", "\"music_c\": {", "\"music_d\": {",
+       "/clips: missing clip \"music_c\", which the map catalogue plays"},
+      {"unknown menu music", "\"menuMusic\": \"music_a\"", "\"menuMusic\": \"music_x\"",
+       "/menuMusic: unknown clip \"music_x\""},
+      {"unknown sound clip", "\"Button\": {\"clip\": \"blip\"", "\"Button\": {\"clip\": \"bleep\"",
+       "/sounds/Button/clip: unknown clip \"bleep\""},
       {"missing sound", "\"Thunder\": {\"clip\": \"blip\", \"volume\": 0.5},", "", "/sounds: missing key \"Thunder\""},
-      {"unknown sound", "\"sounds\": {", "\"sounds\": {\"Bell\": {\"clip\": \"blip\"}, ", "/sounds/Bell: unknown key \"Bell\""},
-      {"volume too loud", "\"Negative\": {\"clip\": \"blip\", \"volume\": 0.5}", "\"Negative\": {\"clip\": \"blip\", \"volume\": 2}",
-       "/sounds/Negative/volume: expected a number from 0 to 1"},
-      {"unknown group", "{\"clip\": \"music_b\", \"group\": \"Music\"}", "{\"clip\": \"music_b\", \"group\": \"Voice\"}",
+      {"unknown sound", "\"sounds\": {", "\"sounds\": {\"Bell\": {\"clip\": \"blip\"}, ",
+       "/sounds/Bell: unknown key \"Bell\""},
+      {"volume too loud", "\"Negative\": {\"clip\": \"blip\", \"volume\": 0.5}",
+       "\"Negative\": {\"clip\": \"blip\", \"volume\": 2}", "/sounds/Negative/volume: expected a number from 0 to 1"},
+      {"unknown group", "{\"clip\": \"music_b\", \"group\": \"Music\"}",
+       "{\"clip\": \"music_b\", \"group\": \"Voice\"}",
        "/winMusic/group: unknown audio group \"Voice\" (expected one of: Ambient, FX, Music)"},
-      {"lock not a number", "\"Rain\": {\"clip\": \"blip\", \"volume\": 0.5}", "\"Rain\": {\"clip\": \"blip\", \"lockDuration\": \"long\"}",
-       "/sounds/Rain/lockDuration:"},
+      {"lock not a number", "\"Rain\": {\"clip\": \"blip\", \"volume\": 0.5}",
+       "\"Rain\": {\"clip\": \"blip\", \"lockDuration\": \"long\"}", "/sounds/Rain/lockDuration:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "presentation/audio.h"
+#include "presentation/sound_settings.h"
 
 namespace qm::test {
 

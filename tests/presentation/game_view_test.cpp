@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/preferences.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/preferences.h"
 #include "presentation/fake_audio.h"
 #include "presentation/map_view.h"
 #include "presentation/sound_manager.h"
@@ -119,7 +119,7 @@ TEST_F(GameViewTest, NarrowScreensKeepTheWidthOfTheReferenceScreen) {
   };
   const Case cases[] = {
       {{1600, 1200}, 6.6666665f, "Change camera ortho size from 5 to 6.666667"},  // 4:3
-      {{1000, 1000}, 8.888889f, "Change camera ortho size from 5 to 8.888889"},    // square
+      {{1000, 1000}, 8.888889f, "Change camera ortho size from 5 to 8.888889"},   // square
       {{900, 1600}, 15.802469f, "Change camera ortho size from 5 to 15.80247"},   // portrait
       {{1920, 1080}, 5.0f, nullptr},                                              // 16:9
       {{2560, 1080}, 5.0f, nullptr},                                              // wider
@@ -183,7 +183,8 @@ TEST_F(GameViewTest, ZoomStaysWithinTheZoomBounds) {
     float offset;
     float size;  // after the zoom tween
   };
-  const Step steps[] = {{1.0f, 4.0f}, {100.0f, 1.0f}, {1.0f, 1.0f}, {-2.5f, 3.5f}, {-100.0f, 6.666667f}, {0.0f, 6.666667f}};
+  const Step steps[] = {{1.0f, 4.0f},  {100.0f, 1.0f},       {1.0f, 1.0f},
+                        {-2.5f, 3.5f}, {-100.0f, 6.666667f}, {0.0f, 6.666667f}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.offset);
     view_->ZoomCamera(s.offset, 1.0f);

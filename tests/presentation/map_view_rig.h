@@ -9,8 +9,8 @@
 #include <string>
 
 #include "config/loaders.h"
-#include "engine/core/engine.h"
-#include "engine/core/render.h"
+#include "engine/draw/render.h"
+#include "engine/runtime/engine.h"
 #include "persistence/in_memory_user_data.h"
 #include "presentation/map_view.h"
 #include "presentation/sprites.h"
@@ -25,10 +25,8 @@ inline constexpr float kViewFrame = 0.02f;
 class MapViewRig {
  public:
   explicit MapViewRig(const std::string& sceneName = "MAP_000", Viewport viewport = {1600, 900})
-      : config(LoadGameConfig(QM_DEFAULT_ASSETS_DIR)),
-        data(LoadCheckedMapScene(config, sceneName)),
-        presentation(ReadMapPresentation(data, sceneName + ".json")),
-        renderSystem(drawables) {
+      : config(LoadGameConfig(QM_DEFAULT_ASSETS_DIR)), data(LoadCheckedMapScene(config, sceneName)),
+        presentation(ReadMapPresentation(data, sceneName + ".json")), renderSystem(drawables) {
     RegisterSpriteDrawings(drawables);
     renderSystem.settings.viewport = viewport;
     for (const auto& entry : config.catalogue._mapEntryConfigs) {

@@ -1,12 +1,18 @@
 // The scene files' view and decor, and the map drawn from the simulation's state: the real
 // MAP_000 built by the real scene builder, played by the real day loop and drawn through the
 // real RenderSystem.
+//
+// Contents:
+//   The scene files' presentation objects
+//   Drawing the map
+//   What the player reads on the map
 #include "presentation/map_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -14,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/libraries.h"
 #include "map_view_rig.h"
 #include "presentation/map_presentation.h"
 #include "simulation/emitter.h"
@@ -206,7 +213,9 @@ size_t Added(const std::vector<std::pair<std::string, size_t>>& added, const std
 
 class MapViewTest : public ::testing::Test {
  protected:
-  MapViewTest() { rig_.RunUntil([this] { return rig_.ui->listening; }); }
+  MapViewTest() {
+    rig_.RunUntil([this] { return rig_.ui->listening; });
+  }
 
   ShopController& Shop(size_t i) const { return *rig_.built.shopLocations.at(i)->Shop; }
   InfluencerController& Influencer(size_t i) const { return *rig_.built.influencerLocations.at(i)->Influencer; }
@@ -255,8 +264,9 @@ TEST_F(MapViewTest, BetweenDaysTheDetailsTrailsStatsAndPreviewsAreDrawn) {
   Influencer(0).StartManagingInfluencer();
   rig_.RunSeconds(2.5f);  // the night has fallen
   const auto added = GeometryByKind(rig_);
-  for (const char* kind : {"ground", "map picture", "particles", "shop locations", "shop lights", "location stats",
-                           "influencer locations", "influencer overlays", "emitters", "emitter details", "trail dots"}) {
+  for (const char* kind :
+       {"ground", "map picture", "particles", "shop locations", "shop lights", "location stats", "influencer locations",
+        "influencer overlays", "emitters", "emitter details", "trail dots"}) {
     EXPECT_GT(Added(added, kind), 0u) << kind;
   }
   EXPECT_EQ(Added(added, "walkers"), 0u);
@@ -357,6 +367,115 @@ TEST_F(MapViewTest, BuildingAndUpgradingPuffSmoke) {
   rig_.Frame();
   rig_.Frame();
   EXPECT_LT(lights.SmokeProgress(), 1.0f);
+}
+
+// ---- What the player reads on the map ------------------------------------------------------------
+
+// The relative luminance of a colour, and the contrast ratio of two (1 to 21).
+double Luminance(Rgba8 c) {
+  const auto linear = [](uint8_t v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double Contrast(Rgba8 a, Rgba8 b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The lightest opaque colour a renderer draws, drawn alone.
+Rgba8 LightestOf(MapViewRig& rig, Renderer& renderer) {
+  DrawList list;
+  list.SetTransform(Affine2::Scale({100.0f, -100.0f}));
+  const RenderContext context{rig.drawables, nullptr};
+  renderer.Draw(list, context);
+  Rgba8 lightest{0, 0, 0, 255};
+  for (const DrawVertex& v : list.vertices()) {
+    if (v.color.a == 255 && Luminance(v.color) > Luminance(lightest)) lightest = v.color;
+  }
+  return lightest;
+}
+
+TEST_F(MapViewTest, ByNightOpenShopsAndInfluencersStandOutOfTheirPads) {
+  // The pads are dark by night; what stands on them must read against them as well as large text
+  // reads against its ground.
+  constexpr double kContrast = 4.5;
+  rig_.gameView->SetEndOfDay();
+  const Color night = rig_.presentation.decor.tintNight;
+  const Rgba8 pad =
+      ToRgba8({palette::kNight.r * night.r, palette::kNight.g * night.g, palette::kNight.b * night.b, 1.0f});
+  ASSERT_EQ(TintOf(*rig_.view.shopLocations.at(0)), night);
+  for (const ShopConfig& config : rig_.config.shopConfigs) {
+    SCOPED_TRACE(static_cast<int>(config.ShopType));
+    Shop(0).OpenShop(config.ShopType);
+    EXPECT_GE(Contrast(LightestOf(rig_, *rig_.view.shopLocations.at(0)), pad), kContrast);
+  }
+  for (const InfluencerTypeEnum type :
+       {InfluencerTypeEnum::Credit, InfluencerTypeEnum::Sales, InfluencerTypeEnum::Brainwash}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    if (Influencer(0).IsOpen()) Influencer(0).CloseInfluencer();
+    Influencer(0).OpenInfluencer(type);
+    EXPECT_GE(Contrast(LightestOf(rig_, *rig_.view.influencerLocations.at(0)), pad), kContrast);
+  }
+}
+
+// The horizontal extent of the visible vertices of a list, from `first` on.
+std::pair<float, float> Extent(const DrawList& list, size_t first) {
+  float lo = 1e9f, hi = -1e9f;
+  for (size_t i = first; i < list.vertices().size(); ++i) {
+    const DrawVertex& v = list.vertices()[i];
+    if (v.color.a == 0) continue;  // the outer edge of the antialiasing
+    lo = std::min(lo, v.x);
+    hi = std::max(hi, v.x);
+  }
+  return {lo, hi};
+}
+
+TEST_F(MapViewTest, TheOccupancyAndRefusedIconsStandBesideTheirNumbers) {
+  ShopPlaceHolderController& s = *rig_.built.shopLocations.at(0);
+  Renderer& stats = *rig_.view.locationStats.at(0);
+  struct Case {
+    const char* name;
+    StatElementState ShopPlaceHolderController::*icon;
+    StatElementState ShopPlaceHolderController::*number;
+    std::string sprite;
+    float iconScale;  // as the end-of-day display scales it in
+    const char* text;
+  };
+  const Case cases[] = {
+      {"full", &ShopPlaceHolderController::_occupancySprite, &ShopPlaceHolderController::_occupancyRateTextField,
+       std::string(SpriteLibrary::GetOccupancySprite(1.0f)), 0.6f, "100%"},
+      {"quiet", &ShopPlaceHolderController::_occupancySprite, &ShopPlaceHolderController::_occupancyRateTextField,
+       std::string(SpriteLibrary::GetOccupancySprite(0.07f)), 0.6f, "7%"},
+      {"a few refused", &ShopPlaceHolderController::_refusedEmoticon, &ShopPlaceHolderController::_nbRefusedTextField,
+       "Refused_Emoticon", 0.45f, "12"},
+      {"many refused", &ShopPlaceHolderController::_refusedEmoticon, &ShopPlaceHolderController::_nbRefusedTextField,
+       "Refused_Emoticon", 0.45f, "1 234"},
+  };
+  const RenderContext context{rig_.drawables, nullptr};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.ResetAndHideStatData();
+    StatElementState& icon = s.*c.icon;
+    StatElementState& number = s.*c.number;
+    icon.active = number.active = true;
+    icon.scale = {c.iconScale, c.iconScale, 1.0f};
+    number.scale = {1.0f, 1.0f, 1.0f};
+    number.text = c.text;
+    // The number's capsule alone, then with the icon drawn after it.
+    DrawList label, both;
+    for (DrawList* list : {&label, &both}) list->SetTransform(Affine2::Scale({100.0f, -100.0f}));
+    icon.sprite.clear();
+    stats.Draw(label, context);
+    icon.sprite = c.sprite;
+    stats.Draw(both, context);
+    ASSERT_GT(both.vertices().size(), label.vertices().size()) << "the icon is drawn";
+    const auto [labelLeft, labelRight] = Extent(label, 0);
+    const auto [iconLeft, iconRight] = Extent(both, label.vertices().size());
+    EXPECT_LE(iconRight, labelLeft) << "the icon stands left of " << c.text << " (" << iconLeft << ".." << iconRight
+                                    << " and " << labelLeft << ".." << labelRight << ")";
+  }
 }
 
 }  // namespace

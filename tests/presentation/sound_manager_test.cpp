@@ -1,3 +1,15 @@
+// Tests of the sound service over a recording audio: each effect's clip and group, locks, pitch and
+// delays, the player's switches, the music and its crossfades, day and night, rain, group volumes
+// and pitches, the ambient mute, and the service's end.
+//
+// Contents:
+//   Each game sound, its clip and group
+//   Locking
+//   Switches and preferences
+//   Music
+//   Day and night, groups
+//   Ambient mute
+
 #include "presentation/sound_manager.h"
 
 #include <gmock/gmock.h>
@@ -101,15 +113,13 @@ TEST_F(SoundManagerTest, EachEffectPlaysItsClipInItsGroup) {
        "Play FX add_awaiting volume 0.5 pitch 1"},
       {"perform awaiting", [](SoundManager& m) { m.PlayPerformAwaitingActionSound(); },
        "Play FX perform_awaiting volume 0.5 pitch 1"},
-      {"daily summary", [](SoundManager& m) { m.PlayDailySummarySound(); },
-       "Play FX daily_summary volume 0.5 pitch 1"},
+      {"daily summary", [](SoundManager& m) { m.PlayDailySummarySound(); }, "Play FX daily_summary volume 0.5 pitch 1"},
       {"start browsing", [](SoundManager& m) { m.PlayStartBrowsingShopSound(); },
        "Play FX start_browsing volume 0.5 pitch 1"},
       {"browsing changed", [](SoundManager& m) { m.PlayCurrentShopBrowsingChanged(); },
        "Play FX browsing_changed volume 0.5 pitch 1"},
       {"buy shop", [](SoundManager& m) { m.PlayBuyShopSound(); }, "Play FX buy_shop volume 0.5 pitch 1"},
-      {"shop detail", [](SoundManager& m) { m.PlayShowShopDetailSound(); },
-       "Play FX shop_detail volume 0.5 pitch 1"},
+      {"shop detail", [](SoundManager& m) { m.PlayShowShopDetailSound(); }, "Play FX shop_detail volume 0.5 pitch 1"},
       {"stop editing", [](SoundManager& m) { m.PlayStopEditingShopSound(); },
        "Play FX stop_editing volume 0.5 pitch 1"},
       {"thunder", [](SoundManager& m) { m.PlayThunderSound(); }, "Play Ambient thunder volume 0.5 pitch 1"},
@@ -136,10 +146,9 @@ TEST_F(SoundManagerTest, TheSimulationReachesTheSameSoundsThroughItsService) {
   service.PlayAddAwaitingActionSound();
   service.PlayPerformAwaitingActionSound();
   service.PlayPlaySound(1);
-  EXPECT_THAT(audio.TakeCalls(), ElementsAre("Play FX negative volume 0.5 pitch 1",
-                                             "Play FX add_awaiting volume 0.5 pitch 1",
-                                             "Play FX perform_awaiting volume 0.5 pitch 1",
-                                             "Play FX play volume 0.5 pitch 1.2"));
+  EXPECT_THAT(audio.TakeCalls(),
+              ElementsAre("Play FX negative volume 0.5 pitch 1", "Play FX add_awaiting volume 0.5 pitch 1",
+                          "Play FX perform_awaiting volume 0.5 pitch 1", "Play FX play volume 0.5 pitch 1.2"));
 }
 
 // --- Locking ---------------------------------------------------------------------------------
@@ -389,16 +398,16 @@ TEST_F(SoundManagerTest, DayAndNightMoveTheMixerToTheirSnapshot) {
   m.SetNight(1.5f);
   m.SetDay(1.5f);
   m.SetDay(0.0f);
-  EXPECT_THAT(audio.TakeCalls(), ElementsAre("Snapshot Night over 1.5", "Snapshot Day over 1.5", "Snapshot Day over 0"));
+  EXPECT_THAT(audio.TakeCalls(),
+              ElementsAre("Snapshot Night over 1.5", "Snapshot Day over 1.5", "Snapshot Day over 0"));
 }
 
 TEST_F(SoundManagerTest, RainFadesTheAmbienceInAndOut) {
   SoundManager& m = Manager();
   m.PlayRainSound(0.3f);
   m.StopRainSound(2.0f);
-  EXPECT_THAT(audio.TakeCalls(),
-              ElementsAre("Play Ambient rain volume 0.5 pitch 1 loop", "SetVolume Ambient 0",
-                          "Fade Ambient to 0.3 over 3", "Fade Ambient to 0 over 2 then stop"));
+  EXPECT_THAT(audio.TakeCalls(), ElementsAre("Play Ambient rain volume 0.5 pitch 1 loop", "SetVolume Ambient 0",
+                                             "Fade Ambient to 0.3 over 3", "Fade Ambient to 0 over 2 then stop"));
   m.SetSoundOnOff(false);
   m.StopRainSound(2.0f);
   EXPECT_THAT(audio.calls, IsEmpty());

@@ -1,3 +1,6 @@
+// Tests of the game's pictures: every name registered once, drawing inside its unit box, tints, and
+// the pictures that follow their parameters.
+
 #include "presentation/sprites.h"
 
 #include <gtest/gtest.h>

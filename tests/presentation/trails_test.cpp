@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "map_view_rig.h"
 #include "simulation/emitter.h"
 #include "simulation/path.h"
@@ -110,8 +110,8 @@ TEST_F(TrailTest, ADotFadesInStaysAndFadesOutThenIsFree) {
     bool inUse;
   };
   const Moment moments[] = {
-      {0, 0.0f, 0.0f, true},   {2, 0.05f, 0.95f, true}, {6, 1.0f, 1.0f, true},   {39, 1.0f, 1.0f, true},
-      {48, 0.05f, 0.95f, true}, {57, 0.0f, 0.0f, false},
+      {0, 0.0f, 0.0f, true},  {2, 0.05f, 0.95f, true},  {6, 1.0f, 1.0f, true},
+      {39, 1.0f, 1.0f, true}, {48, 0.05f, 0.95f, true}, {57, 0.0f, 0.0f, false},
   };
   int at = 0;
   for (const Moment& m : moments) {

@@ -1,3 +1,6 @@
+// Tests of the log file: what it appends, when it writes, its name, and cutting it once it is
+// large.
+
 #include "services/crash_reporter.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "config/records.h"
-#include "engine/core/log.h"
+#include "config/configs.h"
+#include "engine/runtime/log.h"
 #include "persistence/save_game_helper.h"
 #include "services/log_capture.h"
 #include "services/registries.h"
@@ -123,16 +126,15 @@ TEST_P(CrashReporterStripTest, RemovesTheFirstHalfOfTheLinesOnceTheFileIsLarge) 
   EXPECT_EQ(capture.lines().back(), (test::LogLine{LogLevel::Message, stripped}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CrashReporterStripTest,
-    ::testing::Values(StripCase{"SevenLinesLoseFour", 7, 50001, true, 4},
-                      StripCase{"OneByteShortIsKept", 7, 50000, true, std::nullopt},
-                      StripCase{"WithoutPublishedSettingsIsKept", 7, 60000, false, std::nullopt},
-                      StripCase{"SixLinesLoseThree", 6, 50001, true, 3},
-                      StripCase{"FiveLinesLoseTwo", 5, 50001, true, 2},
-                      StripCase{"ElevenLinesLoseSix", 11, 80000, true, 6},
-                      StripCase{"NineLinesLoseFour", 9, 50001, true, 4}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CrashReporterStripTest,
+                         ::testing::Values(StripCase{"SevenLinesLoseFour", 7, 50001, true, 4},
+                                           StripCase{"OneByteShortIsKept", 7, 50000, true, std::nullopt},
+                                           StripCase{"WithoutPublishedSettingsIsKept", 7, 60000, false, std::nullopt},
+                                           StripCase{"SixLinesLoseThree", 6, 50001, true, 3},
+                                           StripCase{"FiveLinesLoseTwo", 5, 50001, true, 2},
+                                           StripCase{"ElevenLinesLoseSix", 11, 80000, true, 6},
+                                           StripCase{"NineLinesLoseFour", 9, 50001, true, 4}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace qm

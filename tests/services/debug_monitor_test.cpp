@@ -1,3 +1,5 @@
+// Tests of the on-screen debug text.
+
 #include "services/debug_monitor.h"
 
 #include <gtest/gtest.h>

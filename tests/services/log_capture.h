@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 
 namespace qm::test {
 

@@ -1,10 +1,13 @@
+// Tests of the local notifications: the channel, their schedule, cancelling them and their log
+// lines.
+
 #include "services/notification_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "services/log_capture.h"
 
 namespace qm {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/records.h"
-#include "engine/core/engine.h"
+#include "config/configs.h"
+#include "engine/runtime/engine.h"
 #include "services/application_helper.h"
 #include "services/log_capture.h"
 #include "services/registries.h"

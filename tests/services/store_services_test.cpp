@@ -1,10 +1,13 @@
+// Tests of the store services without a store binding: the log lines of every call, the
+// unsuccessful leaderboard results, and the store's sign-in and links.
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "services/achievement_manager.h"
 #include "services/analytics_manager.h"
 #include "services/leaderboard_manager.h"
@@ -83,47 +86,83 @@ const LogLine kUnknownBoard{E, "(LeaderboardManager) GetLeaderboardID unknown st
 INSTANTIATE_TEST_SUITE_P(
     Calls, StoreServicesTest,
     ::testing::Values(
-        CallCase{"StoreInitSignsIn", false, true, [](Services& s) { s.store.Init(); },
+        CallCase{"StoreInitSignsIn",
+                 false,
+                 true,
+                 [](Services& s) { s.store.Init(); },
                  {{M, "StoreManager init"}, {M, "StoreManager TryAuthenticate"}}},
-        CallCase{"StoreInitInReleaseBuild", false, false, [](Services& s) { s.store.Init(); },
+        CallCase{"StoreInitInReleaseBuild",
+                 false,
+                 false,
+                 [](Services& s) { s.store.Init(); },
                  {{M, "StoreManager init"}, {M, "StoreManager TryAuthenticate"}}},
-        CallCase{"StoreInitWhenSignedIn", true, false, [](Services& s) { s.store.Init(); },
+        CallCase{"StoreInitWhenSignedIn",
+                 true,
+                 false,
+                 [](Services& s) { s.store.Init(); },
                  {{M, "StoreManager init"}, {W, "(StoreManager) Already authenticated"}}},
-        CallCase{"ReportScoreBeforeSignIn", false, true, [](Services& s) { s.leaderboards.ReportScore(1234, &s.board); },
+        CallCase{"ReportScoreBeforeSignIn",
+                 false,
+                 true,
+                 [](Services& s) { s.leaderboards.ReportScore(1234, &s.board); },
                  {kUnknownBoard, {M, "Reporting a score of 1234 in leaderboard id "}, {W, "NOT_ACCESSIBLE"}}},
-        CallCase{"ReportScoreSignedIn", true, true, [](Services& s) { s.leaderboards.ReportScore(-7, &s.board); },
+        CallCase{"ReportScoreSignedIn",
+                 true,
+                 true,
+                 [](Services& s) { s.leaderboards.ReportScore(-7, &s.board); },
                  {kUnknownBoard, {M, "Reporting a score of -7 in leaderboard id "}, {W, "Store not supported"}}},
-        CallCase{"ReportScoreInReleaseBuild", true, false,
+        CallCase{"ReportScoreInReleaseBuild",
+                 true,
+                 false,
                  [](Services& s) { s.leaderboards.ReportScore(5, &s.board); },
                  {kUnknownBoard, {W, "Store not supported"}}},
-        CallCase{"DayLoopReportByName", true, true,
+        CallCase{"DayLoopReportByName",
+                 true,
+                 true,
                  [](Services& s) {
                    ILeaderboardService& service = s.leaderboards;
                    service.ReportScore(99, "MAP_000_LB");
                  },
                  {kUnknownBoard, {M, "Reporting a score of 99 in leaderboard id "}, {W, "Store not supported"}}},
-        CallCase{"DayLoopReportUnknownName", true, true,
+        CallCase{"DayLoopReportUnknownName",
+                 true,
+                 true,
                  [](Services& s) {
                    ILeaderboardService& service = s.leaderboards;
                    service.ReportScore(99, "nowhere");
                  },
                  {{M, "Reporting a score of 99 in leaderboard id "}, {W, "Store not supported"}}},
-        CallCase{"LoadScoresBeforeSignIn", false, true,
+        CallCase{"LoadScoresBeforeSignIn",
+                 false,
+                 true,
                  [](Services& s) { s.leaderboards.LoadScores(&s.board, LeaderboardUserScope::Global, 3, true); },
                  {{W, "NOT_ACCESSIBLE"}}},
-        CallCase{"LoadScoresSignedIn", true, true,
+        CallCase{"LoadScoresSignedIn",
+                 true,
+                 true,
                  [](Services& s) { s.leaderboards.LoadScores(&s.board, LeaderboardUserScope::Global, 3, true); },
                  {kUnknownBoard, {W, "Store not supported"}}},
-        CallCase{"LoadUserScoreSignedIn", true, true, [](Services& s) { s.leaderboards.LoadUserScore(&s.board, false); },
+        CallCase{"LoadUserScoreSignedIn",
+                 true,
+                 true,
+                 [](Services& s) { s.leaderboards.LoadUserScore(&s.board, false); },
                  {kUnknownBoard, {W, "Store not supported"}}},
-        CallCase{"SignInEventFalse", true, true, [](Services& s) { s.store.RaiseOnAuthenticateEvent(false); },
+        CallCase{"SignInEventFalse",
+                 true,
+                 true,
+                 [](Services& s) { s.store.RaiseOnAuthenticateEvent(false); },
                  {{M, "(AchievementManager) received StoreManager_OnAuthenticateEvent : False"},
                   {W, "(AchievementManager) on authenticated event received false"},
                   {M, "(LeaderboardManager) received StoreManager_OnAuthenticateEvent : False"}}},
-        CallCase{"SignInEventTrue", false, true, [](Services& s) { s.store.RaiseOnAuthenticateEvent(true); },
+        CallCase{"SignInEventTrue",
+                 false,
+                 true,
+                 [](Services& s) { s.store.RaiseOnAuthenticateEvent(true); },
                  {{M, "(AchievementManager) received StoreManager_OnAuthenticateEvent : True"},
                   {M, "(LeaderboardManager) received StoreManager_OnAuthenticateEvent : True"}}},
-        CallCase{"CompleteAchievementWithoutStoreAchievements", true, true,
+        CallCase{"CompleteAchievementWithoutStoreAchievements",
+                 true,
+                 true,
                  [](Services& s) {
                    IAchievementService& service = s.achievements;
                    service.CompleteAchievement(AchievementEnum::Completed_MAP_000);
@@ -132,13 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                    s.achievements.CheckForAlreadyCompletedAchievements();
                  },
                  {}},
-        CallCase{"AchievementIdOfConfiguredAchievement", true, true,
+        CallCase{"AchievementIdOfConfiguredAchievement",
+                 true,
+                 true,
                  [](Services& s) {
                    EXPECT_FALSE(s.achievements.GetAchievementID(AchievementEnum::Completed_MAP_000));
                    EXPECT_FALSE(s.achievements.GetAchievementID(AchievementEnum::Completed_MAP_001));
                  },
                  {{E, "(AchievementManager) GetAchievementID unknown store"}}},
-        CallCase{"AnalyticsInDevelopmentBuild", false, true,
+        CallCase{"AnalyticsInDevelopmentBuild",
+                 false,
+                 true,
                  [](Services& s) {
                    s.analytics.Init();
                    s.analytics.LogTutorialStartEvent("TUTO01");
@@ -154,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {M, "(AnalyticsManager) Tuto Step 3"},
                   {M, "(AnalyticsManager) Tuto Complete TUTO01"},
                   {M, "(AnalyticsManager) Tracking set to off"}}},
-        CallCase{"AnalyticsInReleaseBuild", false, false,
+        CallCase{"AnalyticsInReleaseBuild",
+                 false,
+                 false,
                  [](Services& s) {
                    s.analytics.Init();
                    s.analytics.LogTutorialStartEvent("TUTO01");
@@ -190,12 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "NOT_ACCESSIBLE"},
         ResultCase{"ReportSignedIn", true, [](Services& s) { return s.leaderboards.ReportScore(1, &s.board); },
                    "Store not supported"},
-        ResultCase{"LoadBeforeSignIn", false,
-                   [](Services& s) { return s.leaderboards.LoadScores(&s.board, LeaderboardUserScope::Friends, 10, false); },
-                   "NOT_ACCESSIBLE"},
-        ResultCase{"LoadSignedIn", true,
-                   [](Services& s) { return s.leaderboards.LoadScores(&s.board, LeaderboardUserScope::Global, 3, true); },
-                   "Store not supported"},
+        ResultCase{
+            "LoadBeforeSignIn", false,
+            [](Services& s) { return s.leaderboards.LoadScores(&s.board, LeaderboardUserScope::Friends, 10, false); },
+            "NOT_ACCESSIBLE"},
+        ResultCase{
+            "LoadSignedIn", true,
+            [](Services& s) { return s.leaderboards.LoadScores(&s.board, LeaderboardUserScope::Global, 3, true); },
+            "Store not supported"},
         ResultCase{"UserScoreSignedIn", true, [](Services& s) { return s.leaderboards.LoadUserScore(&s.board, true); },
                    "Store not supported"}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -1,3 +1,5 @@
+// Tests of DataHelper: money formatting, rounding, trail lines, gauges and the geometry helpers.
+
 #include "simulation/data_helper.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +42,7 @@ TEST(DataHelper, SetPrecisionRoundsToMultiplesOf0Dot02WithTiesToEven) {
       {0.05f, 2},         // 2.5 steps -> 2
       {0.07f, 4},         // 3.5 steps -> 4
       {0.7f * 1.5f, 52},  // 52.5 steps -> 52
-      {1.0f, 50},
-      {0.0f, 0},
-      {0.011f, 1},
-      {0.009f, 0},
-      {-0.03f, -2},
-      {2.4f / 1.5f, 80},
+      {1.0f, 50},        {0.0f, 0}, {0.011f, 1}, {0.009f, 0}, {-0.03f, -2}, {2.4f / 1.5f, 80},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DataHelper::SetPrecisionToMultipleOf0Dot02(c.in), static_cast<float>(c.steps) * 0.02f) << c.in;
@@ -87,9 +84,9 @@ TEST(DataHelper, DistanceFromLineSegmentToPointClampsToTheEnds) {
     float distance;
   } cases[] = {
       {{0, 0}, {4, 0}, {1, 2}, {1, 0}, 2.0f},
-      {{0, 0}, {4, 0}, {-3, 4}, {0, 0}, 5.0f},   // before the start
-      {{0, 0}, {4, 0}, {7, -4}, {4, 0}, 5.0f},   // past the end
-      {{2, 2}, {2, 2}, {5, 6}, {2, 2}, 5.0f},    // no length
+      {{0, 0}, {4, 0}, {-3, 4}, {0, 0}, 5.0f},  // before the start
+      {{0, 0}, {4, 0}, {7, -4}, {4, 0}, 5.0f},  // past the end
+      {{2, 2}, {2, 2}, {5, 6}, {2, 2}, 5.0f},   // no length
       {{0, 0}, {2, 2}, {0, 2}, {1, 1}, std::sqrt(2.0f)},
   };
   for (const auto& c : cases) {

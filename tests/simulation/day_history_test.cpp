@@ -1,3 +1,6 @@
+// Tests of the day history: adding and resetting days, continuing into the next milestone, and the
+// records' text forms.
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -93,10 +96,11 @@ TEST(DayRecordsTest, TextFormsForTheLog) {
       "\t<b>i =</b>1<b> Money =</b>5<b> Tot =</b>40\t<b>Shops ={</b><b>ShopID =</b>4.HalfSquare(2)\t<b>}</b>"
       "\t<b>Infs ={</b><b>InfluencerID =</b>7.Brainwash\t<b>}</b>";
   EXPECT_EQ(first->ToString(), firstText);
-  const auto second = std::make_shared<const MapDayModel>(2, -3, 60, 0, 0, std::vector<ShopModel>{},
-                                                          std::vector<InfluencerModel>{});
-  const std::string secondText = "\n\t\t\t<b>i =</b>2<b> Money =</b>-3<b> Tot =</b>60\t<b>Shops ={</b><b>}</b>"
-                                 "\t<b>Infs ={</b><b>}</b>";
+  const auto second =
+      std::make_shared<const MapDayModel>(2, -3, 60, 0, 0, std::vector<ShopModel>{}, std::vector<InfluencerModel>{});
+  const std::string secondText =
+      "\n\t\t\t<b>i =</b>2<b> Money =</b>-3<b> Tot =</b>60\t<b>Shops ={</b><b>}</b>"
+      "\t<b>Infs ={</b><b>}</b>";
   EXPECT_EQ(second->ToString(), secondText);
 
   MapModel m(MapID("MAP_000", MilestoneEnum::M1));
@@ -105,8 +109,7 @@ TEST(DayRecordsTest, TextFormsForTheLog) {
   m.AddPastDay(second);
   EXPECT_EQ(m.ToString(),
             "<b>MapID =</b>MAP_000<b>M =</b>M1\t<b>Days ={</b>" + firstText + "\n" + secondText + "\n<b>}</b>");
-  EXPECT_EQ(BestPerDay({first, second}).ToString(),
-            "\n<b>BestSavedMap ={</b>" + firstText + secondText + "<b>}</b>");
+  EXPECT_EQ(BestPerDay({first, second}).ToString(), "\n<b>BestSavedMap ={</b>" + firstText + secondText + "<b>}</b>");
 }
 
 }  // namespace

@@ -18,9 +18,9 @@
 #include "app/support/sim_runner.h"
 #include "config/loaders.h"
 #include "config/plan.h"
-#include "engine/core/log.h"
-#include "simulation/fixture.h"
+#include "engine/runtime/log.h"
 #include "persistence/in_memory_user_data.h"
+#include "simulation/fixture.h"
 
 namespace qm {
 namespace {
@@ -29,7 +29,6 @@ using test::TempDir;
 
 namespace fs = std::filesystem;
 using test::EventOf;
-
 
 // The sample plans are written from the content they play (location ids, the shop types on
 // offer), so that re-tuned content keeps them valid. A shop action as plan text:
@@ -134,7 +133,8 @@ class DeterminismTest : public ::testing::Test {
     InMemoryUserData userData;
     userData.SelectMap(plan.entry, plan.map);
     std::vector<std::string> lines;
-    SimRunner runner(*config_, plan, userData, [&lines](const std::string& line) { lines.push_back(line); }, options);
+    SimRunner runner(
+        *config_, plan, userData, [&lines](const std::string& line) { lines.push_back(line); }, options);
     runner.Run();
     return lines;
   }
@@ -196,8 +196,8 @@ TEST_F(DeterminismTest, DaysDoNotDependOnTheDaySpeedOrTheFrameRate) {
   const std::vector<std::string> chain = DayResults(Play(*chain_));
   bool awaitingMidDay = false;
   for (const std::string& line : economy) {
-    awaitingMidDay = awaitingMidDay ||
-                     (EventOf(line) == "awaitingPerformed" && line.find(R"("step":0,)") == std::string::npos);
+    awaitingMidDay =
+        awaitingMidDay || (EventOf(line) == "awaitingPerformed" && line.find(R"("step":0,)") == std::string::npos);
   }
   EXPECT_TRUE(awaitingMidDay) << "the economy plan performs no awaiting action during a day";
   EXPECT_EQ(Count(chain, "chained"), 1u);
@@ -222,8 +222,8 @@ TEST_F(DeterminismTest, AChainedRunPlaysTheDaysOfTheNextMilestone) {
   bool day4Played = false;
   for (const std::string& line : lines) {
     const std::string event = EventOf(line);
-    day4Played = day4Played ||
-                 ((event == "dayEnd" || event == "moneyGoal") && line.find(R"("day":4,)") != std::string::npos);
+    day4Played =
+        day4Played || ((event == "dayEnd" || event == "moneyGoal") && line.find(R"("day":4,)") != std::string::npos);
   }
   EXPECT_TRUE(day4Played) << "the run ended after the chained day 3: " << lines.back();
 }

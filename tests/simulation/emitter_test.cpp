@@ -1,3 +1,5 @@
+// Tests of the walker emitters: releases per fixed step, emptying, and each day's own emission.
+
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The small test map and its recording stand-ins for the interface and the sound service.
+
 #include "simulation/fixture.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "simulation/date_time_helper.h"
 
 namespace qm::test {
@@ -136,14 +138,6 @@ void MapFixture::Build(bool untilListening) {
   }
 }
 
-HeadlessShopBrowser& MapFixture::shopBrowser(size_t i) const {
-  return dynamic_cast<HeadlessShopBrowser&>(shop(i).Browser());
-}
-
-HeadlessInfluencerBrowser& MapFixture::influencerBrowser(size_t i) const {
-  return dynamic_cast<HeadlessInfluencerBrowser&>(influencer(i).Browser());
-}
-
 const MapConfigSO* MapFixture::catalogueMilestone(size_t i) const {
   return catalogue_._mapEntryConfigs.at(0)->MilestonedMaps.at(i).get();
 }
@@ -199,10 +193,20 @@ int MapFixture::ItemIndex(InfluencerTypeEnum type) const {
   return -1;
 }
 
+void MapFixture::BrowseTo(ShopController& s, int item) {
+  // A first press may only close the detail popup an open shop's browser opens with.
+  for (int i = 0; i < 3 && s.BrowseState().browsingIndex != item; ++i) game().AttemptInputBrowseShopItem(s, item);
+}
+
+void MapFixture::BrowseTo(InfluencerController& inf, int item) {
+  for (int i = 0; i < 3 && inf.BrowseState().browsingIndex != item; ++i)
+    game().AttemptInputBrowseInfluencerItem(inf, item);
+}
+
 void MapFixture::PressBuy(size_t shopIndex, ShopTypeEnum type) {
   ShopController& s = shop(shopIndex);
   if (!shopBrowser(shopIndex).displayed) game().StartEditingShop(s);
-  game().AttemptInputBrowseShopItem(s, ItemIndex(type));
+  BrowseTo(s, ItemIndex(type));
   game().AttemptInputBuyShop(s);
 }
 
@@ -215,14 +219,14 @@ void MapFixture::PressUpgrade(size_t shopIndex) {
 void MapFixture::PressExchange(size_t shopIndex, ShopTypeEnum type) {
   ShopController& s = shop(shopIndex);
   if (!shopBrowser(shopIndex).displayed) game().StartEditingShop(s);
-  game().AttemptInputBrowseShopItem(s, ItemIndex(type));
+  BrowseTo(s, ItemIndex(type));
   game().AttemptInputExchangeShop(s);
 }
 
 void MapFixture::PressBuyInfluencer(size_t influencerIndex, InfluencerTypeEnum type) {
   InfluencerController& inf = influencer(influencerIndex);
   if (!influencerBrowser(influencerIndex).displayed) game().StartEditingInfluencer(inf);
-  game().AttemptInputBrowseInfluencerItem(inf, ItemIndex(type));
+  BrowseTo(inf, ItemIndex(type));
   game().AttemptInputBuyInfluencer(inf);
 }
 

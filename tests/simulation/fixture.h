@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "config/catalogue.h"
-#include "config/map_scene.h"
-#include "config/records.h"
-#include "engine/core/engine.h"
+#include "config/configs.h"
+#include "config/map_scene_data.h"
+#include "engine/runtime/engine.h"
+#include "persistence/in_memory_user_data.h"
 #include "simulation/emitter.h"
 #include "simulation/game_controller.h"
 #include "simulation/headless.h"
-#include "persistence/in_memory_user_data.h"
 #include "simulation/influencer.h"
 #include "simulation/interfaces.h"
 #include "simulation/path.h"
@@ -124,9 +124,9 @@ class MapFixture {
   PathController& path(size_t i = 0) const { return *built_.paths.at(i); }
   ShopPlaceHolderController& shopLocation(size_t i) const { return *built_.shopLocations.at(i); }
   ShopController& shop(size_t i) const { return *shopLocation(i).Shop; }
-  HeadlessShopBrowser& shopBrowser(size_t i) const;
+  const ShopBrowseState& shopBrowser(size_t i) const { return shop(i).BrowseState(); }
   InfluencerController& influencer(size_t i = 0) const { return *built_.influencerLocations.at(i)->Influencer; }
-  HeadlessInfluencerBrowser& influencerBrowser(size_t i = 0) const;
+  const InfluencerBrowseState& influencerBrowser(size_t i = 0) const { return influencer(i).BrowseState(); }
   WalkerEmitterController& emitter(size_t i = 0) const { return *built_.emitters.at(i); }
   // The catalogue's copy of a milestone (the one the map plays).
   const MapConfigSO* catalogueMilestone(size_t i) const;
@@ -138,7 +138,7 @@ class MapFixture {
 
   // ---- Running ----
   void Frame(float realDelta = kFixedStep) { engine.Frame(realDelta); }
-  void Step(int n = 1);  // n frames of one fixed step each
+  void Step(int n = 1);           // n frames of one fixed step each
   void RunFrames(float seconds);  // frames of one fixed step covering `seconds`
   // The integer time stamp of the current day's last fixed step.
   int32_t TimeStamp() const;
@@ -153,6 +153,10 @@ class MapFixture {
   int ItemIndex(ShopTypeEnum type) const;
   int ItemIndex(InfluencerTypeEnum type) const;
   // The player's clicks: edit the location, browse the type, press the button once.
+  // Presses the location's item until it is the browsed one (an open location's browser opens
+  // with its detail popup, which the first press only closes).
+  void BrowseTo(ShopController& shop, int item);
+  void BrowseTo(InfluencerController& influencer, int item);
   void PressBuy(size_t shopIndex, ShopTypeEnum type);
   void PressUpgrade(size_t shopIndex);
   void PressExchange(size_t shopIndex, ShopTypeEnum type);

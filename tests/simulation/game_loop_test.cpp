@@ -1,3 +1,13 @@
+// Tests of the day loop: when a day ends, earnings and debt, judging milestones at their end or at
+// the money goal, where a session resumes, the day summary, and a paused game.
+//
+// Contents:
+//   The end of a day
+//   Judging a milestone
+//   Resuming a session
+//   The day summary
+//   Unplayable milestones and pauses
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
 #include "simulation/fixture.h"
 
 namespace qm {
@@ -19,6 +29,8 @@ MapDay Snapshot(int32_t dayIndex, int64_t money, int64_t totalMoney, std::vector
   return std::make_shared<const MapDayModel>(dayIndex, money, totalMoney, debt, freeShops, std::move(shops),
                                              std::move(influencers));
 }
+
+// ---- The end of a day ----
 
 TEST(GameLoopTest, ADayEndsOnceNoWalkerIsOutAndEveryEmitterIsEmpty) {
   const struct {
@@ -94,6 +106,8 @@ TEST(GameLoopTest, EarningsFeedMoneyTotalAndDebtButAnEarningOf0ChangesNothing) {
   EXPECT_EQ(f.ui().shownGoalPercent, 30.0f / 300.0f);
 }
 
+// ---- Judging a milestone ----
+
 TEST(GameLoopTest, AOneDayMilestoneIsJudgedAtItsFirstDayEnd) {
   // The day earns 10. A goal reached before no longer interrupts the day, so the judgement
   // at its end decides.
@@ -133,8 +147,7 @@ TEST(GameLoopTest, AGoalReachedOnTheStepTheDayEndsIsJudgedAfterTheDayEnd) {
   const struct {
     const char* name;
     std::vector<int64_t> goals;
-  } cases[] = {{"an earlier day: the next day is interrupted at once", {5, 8, 10}},
-               {"the last day: won", {10}}};
+  } cases[] = {{"an earlier day: the next day is interrupted at once", {5, 8, 10}}, {"the last day: won", {10}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MapFixture f;
@@ -270,6 +283,8 @@ TEST(GameLoopTest, AMilestoneWithoutAMoneyGoalIsAlwaysWonAtItsEnd) {
   }
 }
 
+// ---- Resuming a session ----
+
 TEST(GameLoopTest, TheSessionDecidesWhereTheMapResumes) {
   enum class Session { QuitWhilePlaying, NotQuitWhilePlaying, AnotherMap };
   const struct {
@@ -291,10 +306,9 @@ TEST(GameLoopTest, TheSessionDecidesWhereTheMapResumes) {
     const MapID id = f.milestone().MapID;
     const MapID played = c.session == Session::AnotherMap ? MapID("OTHER", MilestoneEnum::M0) : id;
     f.userData.StartPlayingANewMap(played);
-    f.userData.UpdateSavedGame(f.entryID, played,
-                               Snapshot(1, 77, 150, {{2, ShopTypeEnum::Square, 1}},
-                                        {{7, InfluencerTypeEnum::Sales}}, 4),
-                               false);
+    f.userData.UpdateSavedGame(
+        f.entryID, played, Snapshot(1, 77, 150, {{2, ShopTypeEnum::Square, 1}}, {{7, InfluencerTypeEnum::Sales}}, 4),
+        false);
     if (c.session == Session::NotQuitWhilePlaying) {
       f.userData.UpdateSavedGame(f.entryID, played, Snapshot(2, 90, 160), true);
     }
@@ -315,6 +329,53 @@ TEST(GameLoopTest, TheSessionDecidesWhereTheMapResumes) {
     EXPECT_EQ(f.sound.music, "music_test");
   }
 }
+
+TEST(GameLoopTest, ASavedShopOfATypeItsLocationDoesNotOfferResumesAsAnEmptyLocation) {
+  MapFixture f;
+  const MapID id = f.milestone().MapID;
+  f.userData.StartPlayingANewMap(id);
+  f.userData.UpdateSavedGame(
+      f.entryID, id,
+      Snapshot(1, 77, 150,
+               {{1, ShopTypeEnum::Square, 1}, {2, ShopTypeEnum::Diamond, 2}, {3, static_cast<ShopTypeEnum>(42), 0}}),
+      false);
+  const int saves = f.userData.saveCount;
+  std::vector<std::string> errors;
+  const int token = LogSink::AddListener([&errors](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Error) errors.emplace_back(line);
+  });
+  f.Build();
+  LogSink::RemoveListener(token);
+
+  EXPECT_TRUE(f.shop(0).IsOpen());
+  EXPECT_EQ(f.shop(0).ShopLevel(), 1);
+  const struct {
+    size_t shop;
+    const char* error;
+  } empty[] = {
+      {1, "OpenShop ERROR : shop location 2 does not offer the shop type Diamond; it stays empty"},
+      {2, "OpenShop ERROR : shop location 3 does not offer the shop type 42; it stays empty"},
+  };
+  for (const auto& e : empty) {
+    SCOPED_TRACE(e.shop);
+    // Exactly like a location nothing was ever bought on.
+    const ShopController& shop = f.shop(e.shop);
+    EXPECT_FALSE(shop.IsOpen());
+    EXPECT_EQ(shop.ShopLevel(), -1);
+    EXPECT_TRUE(shop.Windows().empty());
+    EXPECT_TRUE(shop._addShopVisual.visible) << "the plus marker shows";
+    EXPECT_FALSE(shop._addShopVisual.tonedDown);
+    EXPECT_EQ(shop.constructionSmokeCount, 0);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), e.error), errors.end());
+  }
+  EXPECT_EQ(errors.size(), 2u);
+  // The stored day is left as it was.
+  EXPECT_EQ(f.userData.saveCount, saves);
+  ASSERT_EQ(f.userData.GameSession_LastPlayedMap()->Days().size(), 1u);
+  EXPECT_EQ(f.userData.GameSession_LastPlayedMap()->Days()[0]->Shops().size(), 3u);
+}
+
+// ---- The day summary ----
 
 TEST(GameLoopTest, TheDaySummaryGetsTheTakingsAndTheLoanBalance) {
   MapFixture f;
@@ -356,6 +417,8 @@ TEST(GameLoopTest, TheDaySummaryGetsTheBestTotalStoredBeforeThisDay) {
   f.RunDay();
   EXPECT_EQ(f.ui().lastPreviousBest, 10);
 }
+
+// ---- Unplayable milestones and pauses ----
 
 TEST(GameLoopTest, AMilestoneMissingFromTheCatalogueCannotBePlayed) {
   MapFixture f;

@@ -1,5 +1,12 @@
+// Influencers: opening, exchanging and closing them with walkers inside their areas, a type the
+// location does not offer, walkers leaving the area, and the radius preview.
+
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/runtime/log.h"
 #include "simulation/fixture.h"
 
 namespace qm {
@@ -40,6 +47,22 @@ TEST_F(InfluencerTest, AClosedInfluencerKeepsItsWalkersAndOpeningActsOnThemAtOnc
   EXPECT_EQ(w.Speed(), 1.0f);
   EXPECT_EQ(inf.Walkers().size(), 1u) << "the area keeps its walkers, open or not";
   EXPECT_TRUE(inf._addInfluencerVisual.visible);
+}
+
+TEST_F(InfluencerTest, ATypeTheLocationDoesNotOfferLeavesItEmptyAndSaysSo) {
+  InfluencerController& inf = f.influencer();
+  std::vector<std::string> errors;
+  const int token = LogSink::AddListener([&errors](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Error) errors.emplace_back(line);
+  });
+  inf.OpenInfluencer(static_cast<InfluencerTypeEnum>(42));
+  LogSink::RemoveListener(token);
+  EXPECT_FALSE(inf.IsOpen());
+  EXPECT_TRUE(inf._addInfluencerVisual.visible) << "the plus marker shows";
+  EXPECT_FALSE(inf._influencerIconVisible);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "OpenInfluencer ERROR : influencer location " + std::to_string(inf.ID) +
+                           " does not offer the influencer type 42; it stays empty");
 }
 
 TEST_F(InfluencerTest, ExchangingSalesForBrainwashUndoesTheSpeedAndClearsTheMemory) {

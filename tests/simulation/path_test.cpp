@@ -1,3 +1,6 @@
+// Tests of paths: travel to the nearest open entry point, influencer links, and coordinates along
+// the segments.
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -51,7 +54,14 @@ TEST_F(PathTest, TravelStopsAtTheNearestOpenEntryPointOrTheSegmentEnd) {
     int entryLink;  // index in EntryPointLinks, -1 for none
     std::vector<float> influencerLinks;
   } cases[] = {
-      {"nearest wins over the first listed; ties go to list order", {0, 1, 2, 3}, 0, 0.0f, 8.0f, false, 3.0f, 1,
+      {"nearest wins over the first listed; ties go to list order",
+       {0, 1, 2, 3},
+       0,
+       0.0f,
+       8.0f,
+       false,
+       3.0f,
+       1,
        {2.0f}},
       {"a closed shop is ignored at a tie", {1, 2}, 0, 0.0f, 8.0f, false, 3.0f, 2, {2.0f}},
       {"closed shops are walked past", {2}, 0, 0.0f, 8.0f, false, 5.0f, 0, {2.0f, 4.0f}},
@@ -59,7 +69,14 @@ TEST_F(PathTest, TravelStopsAtTheNearestOpenEntryPointOrTheSegmentEnd) {
       {"an entry point at the start is not met again", {0, 1, 2}, 0, 3.0f, 1.0f, false, 1.0f, -1, {4.0f}},
       {"an entry point at the end of the step is met", {0, 1, 2}, 0, 3.0f, 2.0f, false, 2.0f, 0, {4.0f}},
       {"an influencer link at the start is not crossed again", {}, 0, 2.0f, 1.5f, false, 1.5f, -1, {}},
-      {"ignoring entry points cuts only at the segment end", {0, 1, 2, 3}, 0, 0.0f, 25.0f, true, 10.0f, -1,
+      {"ignoring entry points cuts only at the segment end",
+       {0, 1, 2, 3},
+       0,
+       0.0f,
+       25.0f,
+       true,
+       10.0f,
+       -1,
        {2.0f, 4.0f, 6.0f}},
       {"the rest of the segment; nothing beyond its end is seen", {3}, 0, 7.0f, 5.0f, false, 3.0f, -1, {}},
       {"links of the walked segment only", {0, 1, 2, 3}, 1, 0.0f, 2.0f, false, 1.0f, 3, {0.5f}},

@@ -1,9 +1,14 @@
+// The player's actions on a map: what buying, upgrading, exchanging and destroying cost and refuse,
+// free shops, awaiting actions, starting the day, restarting and chaining; and the actions as values,
+// whose query says what executing them does.
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "simulation/fixture.h"
+#include "simulation/player_actions.h"
 
 namespace qm {
 namespace {
@@ -71,7 +76,7 @@ TEST(PlayerActionsTest, AnUpgradeAtTheLastLevelIsRefusedWithTheNegativeSound) {
   f.OpenShop(2, ShopTypeEnum::Dot);
   EXPECT_FALSE(f.game().CanUpgradeShop(f.shop(2).NextUpgradeLevelConfig()));
   f.PressUpgrade(2);
-  EXPECT_EQ(f.shopBrowser(2).refusedCount, 1);
+  EXPECT_EQ(f.shopBrowser(2).refusedPresses, 1);
   EXPECT_EQ(f.sound.Count("PlayNegativeSound"), 1);
   EXPECT_EQ(f.ui().notEnoughMoneyCount, 0);
   EXPECT_EQ(f.game().CurrentMoney(), 100);
@@ -141,7 +146,7 @@ TEST(PlayerActionsTest, WithoutAwaitingActionsEveryUnaffordablePressIsRefused) {
   f.OpenShop(0, ShopTypeEnum::Square);
   for (int press = 1; press <= 3; ++press) {
     f.PressUpgrade(0);
-    EXPECT_EQ(f.shopBrowser(0).refusedCount, press);
+    EXPECT_EQ(f.shopBrowser(0).refusedPresses, press);
     EXPECT_EQ(f.ui().notEnoughMoneyCount, press);
     EXPECT_FALSE(f.shopBrowser(0).proposingAwaitingAction);
   }
@@ -361,24 +366,155 @@ TEST(PlayerActionsTest, InfluencersArePaidInFullAndDestroyingRefundsNothing) {
   EXPECT_EQ(f.CountUi("BuyInfluencer"), 1);
 
   f.game().StartEditingInfluencer(f.influencer());
-  EXPECT_TRUE(f.influencerBrowser().managing);
-  f.game().AttemptInputBrowseInfluencerItem(f.influencer(), f.ItemIndex(InfluencerTypeEnum::Sales));
+  EXPECT_TRUE(f.influencerBrowser().IsManaging());
+  f.BrowseTo(f.influencer(), f.ItemIndex(InfluencerTypeEnum::Sales));
   f.game().AttemptInputExchangeInfluencer(f.influencer());
   EXPECT_EQ(f.influencer().InfluencerType(), InfluencerTypeEnum::Sales);
   EXPECT_EQ(f.game().CurrentMoney(), 150);
   EXPECT_EQ(f.CountUi("BuyInfluencer"), 1) << "an exchange is no purchase to the interface";
 
   f.game().StartEditingInfluencer(f.influencer());
-  f.game().AttemptInputBrowseInfluencerItem(f.influencer(), f.ItemIndex(InfluencerTypeEnum::Brainwash));
+  f.BrowseTo(f.influencer(), f.ItemIndex(InfluencerTypeEnum::Brainwash));
   f.game().AttemptInputExchangeInfluencer(f.influencer());
   EXPECT_EQ(f.influencer().InfluencerType(), InfluencerTypeEnum::Sales);
   EXPECT_EQ(f.ui().notEnoughMoneyCount, 1);
-  EXPECT_EQ(f.influencerBrowser().refusedCount, 1);
+  EXPECT_EQ(f.influencerBrowser().refusedPresses, 1);
 
   EXPECT_TRUE(f.game().AttemptInputDestroyInfluencer(f.influencer()));
   EXPECT_FALSE(f.influencer().IsOpen());
   EXPECT_EQ(f.game().CurrentMoney(), 150);
   EXPECT_FALSE(f.influencerBrowser().displayed);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Each case sets up one location, asks about an action, then does it: the query's refusal, cost
+// and offer to wait are what the action then does, and a done action costs what the query said.
+TEST(PlayerActionsTest, AnActionsQuerySaysWhatDoingItDoes) {
+  using K = ActionRefusal;
+  using R = ActionResult;
+  struct Case {
+    const char* name;
+    int64_t money;
+    int32_t freeShops;
+    bool allowAwaiting;
+    int squareLevel;  // shop 1 open as a Square at this level, -1: empty
+    bool creditOpen;  // the influencer location (id 7) holds Credit
+    PlayerAction action;
+    K refusal;
+    int64_t cost;
+    bool paidWithFreeShop;
+    bool proposesWaiting;
+    R result;
+  };
+  const Case cases[] = {
+      {"buy", 100, 0, true, -1, false, PlayerAction::BuyShop(1, ShopTypeEnum::Square), K::None, 50, false, false,
+       R::Done},
+      {"buy with a free shop", 20, 1, true, -1, false, PlayerAction::BuyShop(1, ShopTypeEnum::Rectangle), K::None, 80,
+       true, false, R::Done},
+      {"buy short of money", 20, 0, true, -1, false, PlayerAction::BuyShop(1, ShopTypeEnum::Rectangle),
+       K::NotEnoughMoney, 80, false, true, R::NotEnoughMoney},
+      {"buy short of money, waiting", 20, 0, true, -1, false, PlayerAction::BuyShop(1, ShopTypeEnum::Rectangle, true),
+       K::NotEnoughMoney, 80, false, true, R::Awaiting},
+      {"waiting not allowed", 20, 0, false, -1, false, PlayerAction::BuyShop(1, ShopTypeEnum::Rectangle, true),
+       K::NotEnoughMoney, 80, false, false, R::NotEnoughMoney},
+      {"buy on an open shop", 100, 0, true, 0, false, PlayerAction::BuyShop(1, ShopTypeEnum::Dot), K::NotShown, 0,
+       false, false, R::Refused},
+      {"upgrade", 100, 1, true, 0, false, PlayerAction::UpgradeShop(1), K::None, 100, false, false, R::Done},
+      {"upgrade waiting", 20, 0, true, 1, false, PlayerAction::UpgradeShop(1, true), K::NotEnoughMoney, 200, false,
+       true, R::Awaiting},
+      {"upgrade at the last level", 1000, 0, true, 2, false, PlayerAction::UpgradeShop(1), K::LastLevel, 0, false,
+       false, R::Refused},
+      {"upgrade of an empty location", 1000, 0, true, -1, false, PlayerAction::UpgradeShop(1), K::NotShown, 0, false,
+       false, R::Refused},
+      {"exchange", 100, 0, true, 1, false, PlayerAction::ExchangeShop(1, ShopTypeEnum::Dot), K::None, 30, false, false,
+       R::Done},
+      {"exchange for the same type", 100, 0, true, 0, false, PlayerAction::ExchangeShop(1, ShopTypeEnum::Square),
+       K::NotShown, 0, false, false, R::Refused},
+      {"no such location", 100, 0, true, -1, false, PlayerAction::BuyShop(9, ShopTypeEnum::Square), K::NoSuchLocation,
+       0, false, false, R::Refused},
+      {"buy an influencer", 100, 0, true, -1, false, PlayerAction::BuyInfluencer(7, InfluencerTypeEnum::Credit),
+       K::None, 100, false, false, R::Done},
+      {"an influencer short of money", 100, 0, true, -1, false,
+       PlayerAction::BuyInfluencer(7, InfluencerTypeEnum::Sales), K::NotEnoughMoney, 150, false, false,
+       R::NotEnoughMoney},
+      {"exchange an influencer", 200, 0, true, -1, true,
+       PlayerAction::ExchangeInfluencer(7, InfluencerTypeEnum::Brainwash), K::None, 200, false, false, R::Done},
+      {"destroy an influencer", 0, 0, true, -1, true, PlayerAction::DestroyInfluencer(7), K::None, 0, false, false,
+       R::Done},
+      {"destroy nothing", 0, 0, true, -1, false, PlayerAction::DestroyInfluencer(7), K::NotShown, 0, false, false,
+       R::Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapFixture f;
+    f.milestone().StartingMoney = c.money;
+    f.milestone().StartingNbFreeShop = c.freeShops;
+    f.milestone().AllowAwaitingAction = c.allowAwaiting;
+    f.Build();
+    if (c.squareLevel >= 0) f.OpenShop(0, ShopTypeEnum::Square, c.squareLevel);
+    if (c.creditOpen) f.influencer().OpenInfluencer(InfluencerTypeEnum::Credit);
+
+    const ActionQuery q = QueryAction(f.game(), c.action);
+    EXPECT_EQ(q.refusal, c.refusal);
+    EXPECT_EQ(q.cost, c.cost);
+    EXPECT_EQ(q.paidWithFreeShop, c.paidWithFreeShop);
+    EXPECT_EQ(q.proposesWaiting, c.proposesWaiting);
+
+    EXPECT_EQ(ExecuteAction(f.game(), c.action), c.result);
+    const int64_t paid = c.result == R::Done && !q.paidWithFreeShop ? q.cost : 0;
+    EXPECT_EQ(f.game().CurrentMoney(), c.money - paid);
+    EXPECT_FALSE(f.shopBrowser(0).displayed) << "the browser is closed again";
+    EXPECT_FALSE(f.influencerBrowser().displayed);
+    EXPECT_EQ(f.game().AwaitingActionShop() != nullptr, c.result == R::Awaiting);
+  }
+}
+
+TEST(PlayerActionsTest, TheDayStartsOnceWithAShopAndTheWonPanelTakesTheAnswersItOffers) {
+  MapFixture f;
+  f.SetEmissions(Emission(2, 3.0f, 100));
+  f.milestone().DailyGoals = {5, 8, 10};
+  f.milestone().ChainType = MapChainingEnum::Continue;
+  f.milestones.push_back(test::SmallMilestone(MilestoneEnum::M1));
+  f.Build();
+
+  EXPECT_EQ(QueryAction(f.game(), PlayerAction::StartDay()).refusal, ActionRefusal::NoShopOpen);
+  EXPECT_EQ(ExecuteAction(f.game(), PlayerAction::StartDay()), ActionResult::Refused);
+  EXPECT_EQ(f.sound.Count("PlayNegativeSound"), 1) << "the refused press is still made";
+  for (auto answer : {PlayerAction::ContinueAtMoneyGoal(), PlayerAction::ChainAtMoneyGoal()}) {
+    EXPECT_EQ(QueryAction(f.game(), answer).refusal, ActionRefusal::NotOffered);
+  }
+
+  f.OpenShop(0, ShopTypeEnum::Square);
+  EXPECT_TRUE(QueryAction(f.game(), PlayerAction::StartDay()).Possible());
+  EXPECT_EQ(ExecuteAction(f.game(), PlayerAction::StartDay()), ActionResult::Done);
+  EXPECT_EQ(QueryAction(f.game(), PlayerAction::StartDay()).refusal, ActionRefusal::NotAtNight);
+  EXPECT_EQ(ExecuteAction(f.game(), PlayerAction::StartDay()), ActionResult::Refused);
+
+  f.RunDay();
+  ASSERT_EQ(f.ui().outcome, HeadlessOutcome::MoneyGoalReached);
+  EXPECT_TRUE(QueryAction(f.game(), PlayerAction::ContinueAtMoneyGoal()).Possible());
+  EXPECT_TRUE(QueryAction(f.game(), PlayerAction::ChainAtMoneyGoal()).Possible());
+  EXPECT_EQ(ExecuteAction(f.game(), PlayerAction::ChainAtMoneyGoal()), ActionResult::Done);
+  EXPECT_EQ(f.game().MapConfig, f.catalogueMilestone(1));
+  EXPECT_EQ(QueryAction(f.game(), PlayerAction::ChainAtMoneyGoal()).refusal, ActionRefusal::NotOffered) << "answered";
+
+  MapFixture g;
+  g.SetEmissions(Emission(2, 3.0f, 100));
+  g.milestone().DailyGoals = {5, 8, 10};
+  g.milestone().Continuable = false;
+  g.Build();
+  g.OpenShop(0, ShopTypeEnum::Square);
+  g.StartDay();
+  g.RunDay();
+  ASSERT_EQ(g.ui().outcome, HeadlessOutcome::MoneyGoalReached);
+  EXPECT_EQ(QueryAction(g.game(), PlayerAction::ContinueAtMoneyGoal()).refusal, ActionRefusal::NotOffered);
+  EXPECT_EQ(QueryAction(g.game(), PlayerAction::ChainAtMoneyGoal()).refusal, ActionRefusal::NotOffered)
+      << "not chained";
 }
 
 }  // namespace

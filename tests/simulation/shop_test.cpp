@@ -1,3 +1,6 @@
+// Shops on their own: accepting, dismissing and charging walkers, upgrading and exchanging with
+// walkers inside, the daily figures and the occupancy shown after a day.
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -163,6 +166,29 @@ TEST_F(ShopTest, EndOfDayStatisticsShowLoansInTheRevenueAndHalfTheMaximumForFewA
   f.game().AttemptInputToggleShopDailyData(CapsuleToggleType::Revenue);
   EXPECT_TRUE(f.shopLocation(0)._statDataTextField.active);
   EXPECT_FALSE(f.shopLocation(0)._occupancyRateTextField.active);
+}
+
+TEST_F(ShopTest, OccupancyPercentagesRoundTheirFloatProductHalfToEven) {
+  f.Build();
+  ShopPlaceHolderController& location = f.shopLocation(0);
+  const struct {
+    float rate;
+    const char* shown;
+  } cases[] = {
+      {7.0f / 40.0f, "18%"},        // 17.5 in floats: to the even neighbour
+      {1.0f / 40.0f, "2%"},         // 2.5 in floats
+      {3.0f / 40.0f, "8%"},         // 7.5
+      {1.0f / 3.0f * 0.5f, "17%"},  // one acceptance in a three-window shop
+      {0.994f, "99%"},
+      {1.25f, "100%"},  // clamped
+      {-0.5f, "0%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    location.StartSequence(location.DoAnimateDisplayStatData(CapsuleToggleType::Occupancy, "0", 0, c.rate));
+    f.Frame();
+    EXPECT_EQ(location._occupancyRateTextField.text, c.shown);
+  }
 }
 
 TEST_F(ShopTest, StartingADayResetsTheDailyData) {

@@ -1,3 +1,5 @@
+// Tests of the fixed-step time stamps in milliseconds.
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,13 +14,26 @@ TEST(FixedToIntTimeStampConverter, GivesMillisecondsInStepsOfTenRoundedHalfToEve
     float seconds;
     int32_t stamp;
   } cases[] = {
-      {0.0f, 0},        {0.02f, 20},     {0.7f, 700},     {1.0f, 1000},   {1.1f, 1100},   {2.0f, 2000},
-      {0.012f, 10},     {0.018f, 20},    {-0.5f, -500},
+      {0.0f, 0},
+      {0.02f, 20},
+      {0.7f, 700},
+      {1.0f, 1000},
+      {1.1f, 1100},
+      {2.0f, 2000},
+      {0.012f, 10},
+      {0.018f, 20},
+      {-0.5f, -500},
       // Exactly half-way hundredths go to the even one.
-      {0.025f, 20},     {0.035f, 40},    {0.125f, 120},   {0.005f, 0},
+      {0.025f, 20},
+      {0.035f, 40},
+      {0.125f, 120},
+      {0.005f, 0},
       // The product by 100 is taken in 32-bit floats: these land exactly on a half there,
       // while the decimal value lies slightly off it.
-      {0.015f, 20},     {0.045f, 40},    {0.165f, 160},   {12.345f, 12340},
+      {0.015f, 20},
+      {0.045f, 40},
+      {0.165f, 160},
+      {12.345f, 12340},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DateTimeHelper::FixedToIntTimeStampConverter(c.seconds), c.stamp) << c.seconds << " s";

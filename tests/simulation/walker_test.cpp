@@ -1,3 +1,13 @@
+// Tests of walkers driven step by step on the default map: charges and debt, sales and credit,
+// loans and their instalments, entering shops, full shops and broke walkers.
+//
+// Contents:
+//   Money and loans
+//   Shops
+//   Influencers and drawing
+//   Paths
+//   WalkerPool
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,6 +35,8 @@ class WalkerTest : public ::testing::Test {
 
   MapFixture f;
 };
+
+// ---- Money and loans ----
 
 TEST_F(WalkerTest, ChargeTakesMoneyThenDebtUpToTheCapacity) {
   const struct {
@@ -186,6 +198,8 @@ TEST_F(WalkerTest, NoInstalmentIsPaidInsideAShopButTheOverdueOneRightAfter) {
   EXPECT_EQ(w.NextLoanDueIntTimeStamp(), 3620);
 }
 
+// ---- Shops ----
+
 TEST_F(WalkerTest, EntersEachShopTypeAndLevelOnce) {
   f.OpenShop(0, ShopTypeEnum::Square);
   f.OpenShop(1, ShopTypeEnum::Square);
@@ -255,6 +269,8 @@ TEST_F(WalkerTest, ABrokeWalkerAtItsDebtLimitPassesEveryEntryPoint) {
     w.StopWalkingAndReset();
   }
 }
+
+// ---- Influencers and drawing ----
 
 TEST_F(WalkerTest, SalesSpeedIsRoundedToMultiplesOf0Dot02BothWays) {
   Open(0, InfluencerTypeEnum::Sales);
@@ -330,6 +346,8 @@ TEST_F(WalkerTest, BrainwashClearsTheVisitedShopsAndKeepsThemForgotten) {
   EXPECT_TRUE(w.VisitedShops().empty());
 }
 
+// ---- Paths ----
+
 TEST_F(WalkerTest, WalksOntoTheNextSegmentAndLeavesAtThePathEnd) {
   WalkerController& w = f.Spawn(0, 0, 5.5f);
   w.MoveAlong(20);
@@ -347,6 +365,8 @@ TEST_F(WalkerTest, WalksOntoTheNextSegmentAndLeavesAtThePathEnd) {
   EXPECT_FALSE(w.object().activeSelf());
   EXPECT_EQ(f.pool().MaxInUseIndex(), -1);
 }
+
+// ---- WalkerPool ----
 
 TEST(WalkerPoolTest, HandsOutTheLowestFreeIndexAndTracksTheHighestInUse) {
   MapFixture f;

@@ -24,8 +24,8 @@ struct ProgramRun {
 inline ProgramRun RunProgram(const TempDir& scratch, std::string_view program, const std::string& arguments) {
   const std::filesystem::path out = scratch.path() / "stdout.txt";
   const std::filesystem::path err = scratch.path() / "stderr.txt";
-  const std::string command = "'" + std::string(QM_BIN_DIR) + "/" + std::string(program) + "' " + arguments +
-                              " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const std::string command = "'" + std::string(QM_BIN_DIR) + "/" + std::string(program) + "' " + arguments + " >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
   ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -35,7 +35,8 @@ inline ProgramRun RunProgram(const TempDir& scratch, std::string_view program, c
 }
 
 // Each argument is quoted for the shell.
-inline ProgramRun RunProgram(const TempDir& scratch, std::string_view program, const std::vector<std::string>& arguments) {
+inline ProgramRun RunProgram(const TempDir& scratch, std::string_view program,
+                             const std::vector<std::string>& arguments) {
   std::string line;
   for (const std::string& a : arguments) {
     std::string quoted = "'";

@@ -1,3 +1,6 @@
+// Tests of the typed JSON reads: messages naming the file and the pointer on one line, every key
+// read, integers, floats and doubles, other kinds, and enums by name.
+
 #include "util/json_read.h"
 
 #include <gmock/gmock.h>
@@ -37,8 +40,7 @@ std::string ErrorOf(const std::function<void()>& read) {
 
 // A document {"v": <json>}; tests read the value at /v.
 struct Single {
-  explicit Single(std::string_view json)
-      : doc(Document::FromText("t.json", "{\"v\": " + std::string(json) + "}")) {}
+  explicit Single(std::string_view json) : doc(Document::FromText("t.json", "{\"v\": " + std::string(json) + "}")) {}
   const Value& v() const { return *doc.root().find("v"); }
   Document doc;
 };
@@ -46,8 +48,7 @@ struct Single {
 class TempFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("qm-json-read-" + std::to_string(std::random_device{}()));
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("qm-json-read-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -66,14 +67,11 @@ TEST_F(TempFiles, LoadNamesTheFileInEveryMessage) {
   EXPECT_EQ(ReadInt32(doc, *doc.root().find("day")), 3);
 
   const auto bad = Write("bad.json", "{\n  \"day\": 3,\n}");
-  EXPECT_EQ(ErrorOf([&] { Document::Load(bad); }),
-            bad.string() + ": line 3, column 1: trailing comma before '}'");
+  EXPECT_EQ(ErrorOf([&] { Document::Load(bad); }), bad.string() + ": line 3, column 1: trailing comma before '}'");
 
   const auto missing = dir_ / "missing.json";
-  EXPECT_EQ(ErrorOf([&] { Document::Load(missing); }),
-            missing.string() + ": cannot read: No such file or directory");
-  EXPECT_EQ(ErrorOf([&] { Document::Load(dir_); }),
-            dir_.string() + ": cannot read: Is a directory");
+  EXPECT_EQ(ErrorOf([&] { Document::Load(missing); }), missing.string() + ": cannot read: No such file or directory");
+  EXPECT_EQ(ErrorOf([&] { Document::Load(dir_); }), dir_.string() + ": cannot read: Is a directory");
 }
 
 TEST(JsonDocument, FailNamesThePointer) {
@@ -86,8 +84,8 @@ TEST(JsonDocument, FailNamesThePointer) {
 }
 
 TEST(JsonObjectReader, EveryKeyMustBeRead) {
-  const Document doc = Document::FromText(
-      "shop.json", R"({"shop": {"id": 7, "colour": "red", "editor": {"note": "draft"}}})");
+  const Document doc =
+      Document::FromText("shop.json", R"({"shop": {"id": 7, "colour": "red", "editor": {"note": "draft"}}})");
   ObjectReader top(doc, doc.root());
   const Value& shop = top.Required("shop");
   top.Finish();
@@ -106,16 +104,13 @@ TEST(JsonObjectReader, EveryKeyMustBeRead) {
 
   EXPECT_EQ(ErrorOf([&] { ObjectReader(doc, *shop.find("id")); }),
             "shop.json: /shop/id: expected an object, found number 7");
-  EXPECT_EQ(ErrorOf([&] { ObjectReader(doc, doc.root()).Required("x"); }),
-            "shop.json: missing key \"x\"");
-  EXPECT_EQ(ErrorOf([&] { ObjectReader(doc, doc.root()).Finish(); }),
-            "shop.json: /shop: unknown key \"shop\"");
+  EXPECT_EQ(ErrorOf([&] { ObjectReader(doc, doc.root()).Required("x"); }), "shop.json: missing key \"x\"");
+  EXPECT_EQ(ErrorOf([&] { ObjectReader(doc, doc.root()).Finish(); }), "shop.json: /shop: unknown key \"shop\"");
 }
 
 TEST(JsonObjectReader, MessagesStayOnOneLine) {
   const std::string key = "bad\nkey \"" + std::string(100, 'k');
-  const Document doc = Document::FromText("t.json", "{\"bad\\nkey \\\"" + std::string(100, 'k') +
-                                                         "\": 1}");
+  const Document doc = Document::FromText("t.json", "{\"bad\\nkey \\\"" + std::string(100, 'k') + "\": 1}");
   ASSERT_EQ(doc.root().members()[0].first, key);
   const std::string message = ErrorOf([&] { ObjectReader(doc, doc.root()).Finish(); });
   EXPECT_THAT(message, Not(HasSubstr("\n")));
@@ -163,8 +158,7 @@ TEST(JsonRead, Int64IsExact) {
       {"9007199254740993", int64_t{9007199254740993}, ""},  // 2^53 + 1: no double holds it
       {"9223372036854775808", std::nullopt, "t.json: /v: integer out of range for 64 bits"},
       {"-9223372036854775809", std::nullopt, "t.json: /v: integer out of range for 64 bits"},
-      {"100000000000000000000000000000", std::nullopt,
-       "t.json: /v: integer out of range for 64 bits"},
+      {"100000000000000000000000000000", std::nullopt, "t.json: /v: integer out of range for 64 bits"},
       {"9.2e18", std::nullopt, "t.json: /v: expected an integer, found number 9.2e18"},
       {"null", std::nullopt, "t.json: /v: expected an integer, found null"},
   };
@@ -214,28 +208,24 @@ TEST(JsonRead, FloatIsRoundedOnceFromTheText) {
     EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << c.json;
   }
 
-  for (std::string_view tooBig : {"3.4028236e38", "-1e39", "1e99999999999999999999",
-                                  "0.000000000000000000000000000000000000000000001e84"}) {
+  for (std::string_view tooBig :
+       {"3.4028236e38", "-1e39", "1e99999999999999999999", "0.000000000000000000000000000000000000000000001e84"}) {
     const Single s(tooBig);
-    EXPECT_EQ(ErrorOf([&] { ReadFloat(s.doc, s.v()); }),
-              "t.json: /v: number out of range for a 32-bit float")
+    EXPECT_EQ(ErrorOf([&] { ReadFloat(s.doc, s.v()); }), "t.json: /v: number out of range for a 32-bit float")
         << tooBig;
   }
   const Single text("\"1.5\"");
-  EXPECT_EQ(ErrorOf([&] { ReadFloat(text.doc, text.v()); }),
-            "t.json: /v: expected a number, found string \"1.5\"");
+  EXPECT_EQ(ErrorOf([&] { ReadFloat(text.doc, text.v()); }), "t.json: /v: expected a number, found string \"1.5\"");
 }
 
 TEST(JsonRead, Double) {
   EXPECT_EQ(ReadDouble(Single("0.1").doc, Single("0.1").v()), 0.1);
-  EXPECT_EQ(ReadDouble(Single("9007199254740993").doc, Single("9007199254740993").v()),
-            9007199254740992.0);
+  EXPECT_EQ(ReadDouble(Single("9007199254740993").doc, Single("9007199254740993").v()), 9007199254740992.0);
   const Single tiny("-1e-400");
   EXPECT_TRUE(std::signbit(ReadDouble(tiny.doc, tiny.v())));
   EXPECT_EQ(ReadDouble(tiny.doc, tiny.v()), 0.0);
   const Single huge("1e309");
-  EXPECT_EQ(ErrorOf([&] { ReadDouble(huge.doc, huge.v()); }),
-            "t.json: /v: number out of range for a 64-bit float");
+  EXPECT_EQ(ErrorOf([&] { ReadDouble(huge.doc, huge.v()); }), "t.json: /v: number out of range for a 64-bit float");
 }
 
 TEST(JsonRead, OtherKindsSayWhatWasExpected) {
@@ -287,9 +277,7 @@ TEST(JsonRead, EnumsByExactName) {
   EXPECT_EQ(ErrorOf([&] { ReadEnum(wrongCase.doc, wrongCase.v(), "shop kind", kKinds); }),
             "t.json: /v: unknown shop kind \"Bakery\" (expected one of: bakery, smithy, inn)");
   const Single number("3");
-  EXPECT_EQ(ErrorOf([&] {
-              ReadEnum<ShopKind>(number.doc, number.v(), "shop kind", std::span(kKinds));
-            }),
+  EXPECT_EQ(ErrorOf([&] { ReadEnum<ShopKind>(number.doc, number.v(), "shop kind", std::span(kKinds)); }),
             "t.json: /v: expected a string for the shop kind (one of: bakery, smithy, inn), "
             "found number 3");
   const Single odd("\"inn\\n\\u0007" + std::string(80, 'x') + "\"");

@@ -1,3 +1,6 @@
+// Tests of the JSON parser: positions and pointers, order, scalars, numbers, escapes, malformed
+// input and duplicate keys.
+
 #include "util/json.h"
 
 #include <gmock/gmock.h>
@@ -78,8 +81,7 @@ TEST(JsonParse, NumbersKeepTheirSourceText) {
   const Value root = Parse("[1.50, -0, 1E+2, 0.1e-0, 123456789012345678901234567890, 0]");
   std::vector<std::string> texts;
   for (const Value& v : root.items()) texts.push_back(v.text());
-  EXPECT_EQ(texts, (std::vector<std::string>{"1.50", "-0", "1E+2", "0.1e-0",
-                                             "123456789012345678901234567890", "0"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"1.50", "-0", "1E+2", "0.1e-0", "123456789012345678901234567890", "0"}));
 }
 
 TEST(JsonParse, DecodesEscapes) {
@@ -172,8 +174,7 @@ TEST(JsonParse, RejectsMalformedInput) {
 }
 
 TEST(JsonParse, ErrorMessageNamesThePosition) {
-  EXPECT_STREQ(ParseFailure("{\n  \"a\": [1,]\n}").what(),
-               "line 2, column 11: trailing comma before ']'");
+  EXPECT_STREQ(ParseFailure("{\n  \"a\": [1,]\n}").what(), "line 2, column 11: trailing comma before ']'");
 }
 
 TEST(JsonParse, RejectsDuplicateKeys) {
@@ -181,6 +182,8 @@ TEST(JsonParse, RejectsDuplicateKeys) {
   EXPECT_EQ(plain.line, 3);
   EXPECT_EQ(plain.column, 2);
   EXPECT_THAT(plain.what(), HasSubstr("duplicate key \"a\""));
+  EXPECT_EQ(plain.reason, ParseError::Reason::DuplicateKey);
+  EXPECT_EQ(plain.key, "a");
 
   // Keys compare after decoding.
   EXPECT_THAT(ParseFailure(R"({"a":1,"\u0061":2})").what(), HasSubstr("duplicate key \"a\""));
@@ -195,18 +198,32 @@ TEST(JsonParse, RejectsDuplicateKeys) {
   // Of several repeats, the first one in the file is reported, where its key starts.
   const ParseError twice = ParseFailure(wide + "\"k150\":0,\"k7\":0}");
   EXPECT_THAT(twice.what(), HasSubstr("duplicate key \"k150\""));
+  EXPECT_EQ(twice.reason, ParseError::Reason::DuplicateKey);
+  EXPECT_EQ(twice.key, "k150");
   EXPECT_EQ(twice.column, static_cast<int>(wide.size()) + 1);
 }
 
 TEST(JsonParse, LimitsNestingTo64Levels) {
   auto nested = [](int depth) {
-    return std::string(static_cast<std::size_t>(depth), '[') +
-           std::string(static_cast<std::size_t>(depth), ']');
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
   };
   EXPECT_NO_THROW(Parse(nested(64)));
   const ParseError tooDeep = ParseFailure(nested(65));
   EXPECT_EQ(tooDeep.column, 65);
   EXPECT_THAT(tooDeep.what(), HasSubstr("nesting deeper than 64 levels"));
+  EXPECT_EQ(tooDeep.reason, ParseError::Reason::TooDeep);
+  EXPECT_EQ(ParseFailure("[1,]").reason, ParseError::Reason::Syntax);
+
+  // A lower limit is met where the text first goes past it, before a fault further on.
+  EXPECT_NO_THROW(Parse(nested(3), 3));
+  try {
+    Parse("[[[[1,]]]]", 3);
+    ADD_FAILURE() << "no ParseError";
+  } catch (const ParseError& e) {
+    EXPECT_EQ(e.column, 4);
+    EXPECT_EQ(e.reason, ParseError::Reason::TooDeep);
+    EXPECT_THAT(e.what(), HasSubstr("nesting deeper than 3 levels"));
+  }
 
   // Inputs a fuzzer would send: far deeper than any stack could recurse.
   EXPECT_THAT(ParseFailure(std::string(100000, '[')).what(), HasSubstr("nesting deeper"));
@@ -238,7 +255,9 @@ TEST(JsonQuote, KeepsEchoedTextOnOneLine) {
   EXPECT_EQ(Quote("plain"), "\"plain\"");
   EXPECT_EQ(Quote("a\"b\\c\nd\te\x01"), R"("a\"b\\c\nd\te\u0001")");
   EXPECT_EQ(Quote("line\xE2\x80\xA8sep"), R"("line\u2028sep")");
-  EXPECT_EQ(Quote("abc\xE2\x80\xAE" "def"), R"("abc\u202Edef")");  // would reverse what follows
+  EXPECT_EQ(Quote("abc\xE2\x80\xAE"
+                  "def"),
+            R"("abc\u202Edef")");  // would reverse what follows
   EXPECT_EQ(Quote("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
   EXPECT_EQ(Quote(std::string(61, 'x')), "\"" + std::string(60, 'x') + "\"...");
   // Cuts whole characters, never inside one.

@@ -1,3 +1,5 @@
+// Tests of the one-line JSON writer: layout, escapes, numbers that read back exactly, and misuse.
+
 #include "util/json_write.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +27,8 @@ TEST(JsonLineWriter, WritesOneCompactLine) {
   w.EndArray().Key("empty").BeginObject().EndObject().Key("none").BeginArray().EndArray();
   w.Key("grid").BeginArray().BeginArray().Int(1).Int(2).EndArray().BeginArray().EndArray();
   w.EndArray().EndObject();
-  EXPECT_EQ(w.str(),
-            R"({"event":"dayEnd","day":1,"shops":[{"id":1},{"id":2,"open":false,"owner":null}],)"
-            R"("empty":{},"none":[],"grid":[[1,2],[]]})");
+  EXPECT_EQ(w.str(), R"({"event":"dayEnd","day":1,"shops":[{"id":1},{"id":2,"open":false,"owner":null}],)"
+                     R"("empty":{},"none":[],"grid":[[1,2],[]]})");
 }
 
 TEST(JsonLineWriter, ClearStartsANewLine) {
@@ -51,8 +52,7 @@ TEST(JsonLineWriter, EscapesStrings) {
       {"a\nb\tc\rd", R"("a\u000ab\u0009c\u000dd")"},
       {"\x01\x1f\x7f"sv, "\"\\u0001\\u001f\x7f\""},
       {"nul\0byte"sv, R"("nul\u0000byte")"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
       {"/slash", R"("/slash")"},
       {"bad\xFF\xC3", "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\""},  // invalid UTF-8 becomes U+FFFD
   };
@@ -101,14 +101,9 @@ TEST(JsonLineWriter, Numbers) {
 }
 
 TEST(JsonLineWriter, FloatsReadBackToTheSameFloat) {
-  const float values[] = {0.1f,
-                          1.0f / 3.0f,
-                          std::nextafter(1.0f, 2.0f),
-                          16777217.0f,
-                          std::numeric_limits<float>::denorm_min(),
-                          FLT_MIN,
-                          -FLT_MAX,
-                          123456.789f};
+  const float values[] = {
+      0.1f,     1.0f / 3.0f, std::nextafter(1.0f, 2.0f), 16777217.0f, std::numeric_limits<float>::denorm_min(), FLT_MIN,
+      -FLT_MAX, 123456.789f};
   for (const float f : values) {
     LineWriter w;
     w.BeginObject().Key("f").Float(f).EndObject();

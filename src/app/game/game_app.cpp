@@ -1,14 +1,17 @@
+// GameApp: the loading dots, the table of playable maps by scene name, the application events
+// (pause, resume, quit), the lookups scripts use to find objects on screen, and the registration
+// and building of the global, loading and content scenes.
+
 #include "app/game/game_app.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "app/game/scenes.h"
-#include "ui/ingame/map_scene.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/physics.h"
-#include "engine/core/ui.h"
-#include "engine/core/log.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/physics.h"
+#include "engine/ui/ui.h"
+#include "input/input_controls_helper.h"
 #include "persistence/save_game_helper.h"
 #include "persistence/user_data.h"
 #include "presentation/audio_library.h"
@@ -18,6 +21,7 @@
 #include "services/scene_transition.h"
 #include "services/service_holder.h"
 #include "services/startup.h"
+#include "ui/ingame/map_scene.h"
 
 namespace qm {
 
@@ -64,12 +68,11 @@ GameApp::GameApp(GameOptions options, PlatformHooks platform)
   sentences_ = std::make_unique<SentenceLibrary>(LoadSentences(assets / "sentences.json"));
   cutscenes_ = std::make_unique<CutsceneLibrary>(LoadCutscenes(assets / "cutscenes.json"));
   audio_ = LoadAudioAssets(assets / "audio.json").library;
-  input_ = InputMap(LoadInputBindings(assets / "input.json"));
+  input_ = InputMap(LoadGameInputBindings(assets / "input.json"));
   // Every map of the catalogue is read and checked now, so a broken map stops the start.
   for (const auto& [sceneName, entryAndMap] : CatalogueScenes(config_.catalogue)) {
     MapSceneData data = LoadCheckedMapScene(config_, sceneName);
-    MapPresentation presentation =
-        ReadMapPresentation(data, (assets / "maps" / (sceneName + ".json")).string());
+    MapPresentation presentation = ReadMapPresentation(data, (assets / "maps" / (sceneName + ".json")).string());
     maps_.emplace(sceneName, MapScene{std::move(data), std::move(presentation), entryAndMap.first, entryAndMap.second});
   }
 
@@ -114,12 +117,14 @@ void GameApp::HandleAppEvents(const AppEvents& events) {
   if (events.resized && platform_.viewport) render_->settings.viewport = platform_.viewport();
   if (events.paused && !paused_) {
     paused_ = true;
+    HoldFixedSteps(true);
     if (userData_->IsInitialized()) sessionBeforePause_ = Main::OnApplicationPause(*userData_);
   }
   if (events.resumed && paused_) {
     paused_ = false;
     if (!startupError_ && sessionBeforePause_) Main::OnApplicationResume(*userData_, *sessionBeforePause_);
     sessionBeforePause_.reset();
+    if (!shutDown_) HoldFixedSteps(false);
   }
   if (events.quitRequested) {
     Shutdown();
@@ -129,8 +134,21 @@ void GameApp::HandleAppEvents(const AppEvents& events) {
 
 void GameApp::Shutdown() {
   if (std::exchange(shutDown_, true)) return;
+  HoldFixedSteps(true);
   Main::OnApplicationQuit(*userData_);
   preferences_->Flush();
+}
+
+void GameApp::HoldFixedSteps(bool hold) {
+  // The events arrive while a frame polls its input, before its fixed steps: from the pause
+  // (or the quit) on, with the user data and storage shut down, no step runs, so no day can
+  // end and store itself; the time that passes meanwhile is dropped, not caught up.
+  if (hold) {
+    if (!heldMaxFixedSteps_) heldMaxFixedSteps_ = std::exchange(engine_.maxFixedStepsPerFrame, 0);
+  } else if (heldMaxFixedSteps_) {
+    engine_.maxFixedStepsPerFrame = *heldMaxFixedSteps_;
+    heldMaxFixedSteps_.reset();
+  }
 }
 
 std::optional<Vec2> GameApp::LocateOnScreen(std::string_view path) const {
@@ -211,19 +229,17 @@ void GameApp::RegisterScenes() {
   context.translate = [this](std::string_view key) { return localisation_->Translate(key); };
 
   auto placeholder = [this, context](std::string name, PlaceholderScene description) {
-    engine_.RegisterSceneBuilder(name, [context, description](Scene& scene) {
-      BuildPlaceholderScene(scene, context, description);
-    });
+    engine_.RegisterSceneBuilder(
+        name, [context, description](Scene& scene) { BuildPlaceholderScene(scene, context, description); });
   };
   const std::string tutorialScene = "MAP_TUTO";
   placeholder("Intro", PlaceholderScene{"Intro", localisation_->Translate("placeholder/intro"), tutorialScene, "",
                                         "music_a", [this] { userData_->UpdateGameData_HasSeenIntro(); }});
-  placeholder("MenuScene", PlaceholderScene{"MenuScene", localisation_->Translate("placeholder/menu"),
-                                            "MapEntryScene", "", audio_.MenuMusic, nullptr});
-  placeholder("MapEntryScene", PlaceholderScene{"MapEntryScene", localisation_->Translate("placeholder/map_entry"),
-                                                "", "MenuScene", "", nullptr});
-  placeholder("LanguageSelectionScene",
-              PlaceholderScene{"LanguageSelectionScene", "", "", "MenuScene", "", nullptr});
+  placeholder("MenuScene", PlaceholderScene{"MenuScene", localisation_->Translate("placeholder/menu"), "MapEntryScene",
+                                            "", audio_.MenuMusic, nullptr});
+  placeholder("MapEntryScene", PlaceholderScene{"MapEntryScene", localisation_->Translate("placeholder/map_entry"), "",
+                                                "MenuScene", "", nullptr});
+  placeholder("LanguageSelectionScene", PlaceholderScene{"LanguageSelectionScene", "", "", "MenuScene", "", nullptr});
   placeholder("Credits", PlaceholderScene{"Credits", "", "", "MenuScene", "", nullptr});
 
   PlayableMapContext playable;
@@ -241,7 +257,7 @@ void GameApp::RegisterScenes() {
   playable.localisation = localisation_.get();
   playable.render = &render_->settings;
   playable.pointer = &pointer_;
-  playable.escapeReleased = [this] { return platform_.keyReleased && platform_.keyReleased("Escape"); };
+  playable.escapePressed = [this] { return platform_.keyPressed && platform_.keyPressed("Escape"); };
   playable.appEvents = &appEvents_;
   for (const auto& [sceneName, mapScene] : maps_) {
     const MapScene* map = &mapScene;
@@ -324,9 +340,12 @@ void GameApp::BuildLoadingScene(Scene& scene) {
                                              36.0f, screen_colours::kMutedInk, {0.5f, 0.62f}, {}, settings);
   TextRenderer& invite = AddCanvasLabel(scene, nullptr, "Engagement Invite", localisation_->Translate("loading/invite"),
                                         30.0f, screen_colours::kMutedInk, {0.5f, 1.0f}, {0.0f, -80.0f}, settings);
-  TextRenderer& errorText = AddCanvasLabel(scene, nullptr, "Error Text", "", 30.0f, screen_colours::kError, {0.5f, 0.66f},
-                                           {}, settings);
+  TextRenderer& errorText =
+      AddCanvasLabel(scene, nullptr, "Error Text", "", 30.0f, screen_colours::kError, {0.5f, 0.66f}, {}, settings);
   errorText.object().SetActive(false);
+  TextRenderer& errorProblemText = AddCanvasLabel(scene, nullptr, "Error Problem Text", "", 30.0f,
+                                                  screen_colours::kError, {0.5f, 0.66f}, {0.0f, 42.0f}, settings);
+  errorProblemText.object().SetActive(false);
 
   SceneObject& screenObject = scene.CreateObject("LoadingScreen");
   screenObject.SetActive(false);
@@ -334,6 +353,7 @@ void GameApp::BuildLoadingScene(Scene& scene) {
   screen._loadingText = &loadingText;
   screen._engagementInvite = &invite.object();
   screen._errorText = &errorText;
+  screen._errorProblemText = &errorProblemText;
   screen.main = &main;
   screen.userData = userData_.get();
   screen.inputPlayer = &input_;

@@ -1,4 +1,8 @@
 #pragma once
+// The game without its platform: GameOptions (where the files are), PlatformHooks (what the game
+// asks of the platform) and GameApp, which loads the configuration, brings up the services and
+// scenes and runs the start-up, so that quillmark and the tests only feed input and run the frames.
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -8,18 +12,18 @@
 
 #include "config/libraries.h"
 #include "config/loaders.h"
-#include "engine/core/audio.h"
-#include "engine/core/draw.h"
-#include "engine/core/engine.h"
-#include "engine/core/input_map.h"
-#include "engine/core/localisation.h"
-#include "engine/core/pointer.h"
-#include "engine/core/preferences.h"
-#include "engine/core/render.h"
-#include "engine/core/template.h"
+#include "engine/audio/audio.h"
+#include "engine/draw/draw.h"
+#include "engine/draw/render.h"
+#include "engine/input/input_map.h"
+#include "engine/input/pointer.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/preferences.h"
+#include "engine/runtime/template.h"
 #include "persistence/user_data.h"
-#include "presentation/audio.h"
 #include "presentation/map_presentation.h"
+#include "presentation/sound_settings.h"
 #include "services/achievement_manager.h"
 #include "services/crash_reporter.h"
 #include "services/debug_monitor.h"
@@ -43,13 +47,13 @@ struct GameOptions {
 
 // What the game asks of the platform.
 struct PlatformHooks {
-  IAudio* audio = nullptr;                      // required
-  Preferences* preferences = nullptr;           // the platform's store; by default one in the data directory
-  const ITextMeasure* textMeasure = nullptr;    // optional
-  std::function<Viewport()> viewport;           // the window's pixel size
+  IAudio* audio = nullptr;                    // required
+  Preferences* preferences = nullptr;         // the platform's store; by default one in the data directory
+  const ITextMeasure* textMeasure = nullptr;  // optional
+  std::function<Viewport()> viewport;         // the window's pixel size
   std::function<void(int32_t)> setTargetFrameRate;
-  std::function<void()> quit;                   // ends the frame loop
-  std::function<bool(std::string_view)> keyReleased;  // the key (by name) was let go this frame
+  std::function<void()> quit;                        // ends the frame loop
+  std::function<bool(std::string_view)> keyPressed;  // the key (by name) went down this frame
 };
 
 // The whole game without its platform: configuration, services, scenes and start-up. The
@@ -98,6 +102,8 @@ class GameApp {
   const std::optional<std::string>& StartupError() const { return startupError_; }
 
  private:
+  // Stops (and lets again) the frame loop's fixed steps, the day simulation's clock.
+  void HoldFixedSteps(bool hold);
   void RegisterScenes();
   std::optional<Vec2> ScreenPositionOf(const SceneObject& object) const;
   void BuildLoadingScene(Scene& scene);
@@ -143,6 +149,7 @@ class GameApp {
   bool shutDown_ = false;
   bool paused_ = false;
   std::optional<GameSession> sessionBeforePause_;
+  std::optional<int> heldMaxFixedSteps_;  // the frame's step limit while the steps are held
 };
 
 }  // namespace qm

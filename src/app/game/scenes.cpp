@@ -1,11 +1,15 @@
+// The scene pieces shared by the scene builders: CanvasAnchor, the full-canvas background gradient,
+// anchored labels, and the placeholder screens with their controller that plays the scene's music
+// and moves on by submit or cancel.
+
 #include "app/game/scenes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
+#include "engine/runtime/engine.h"
+#include "input/input_controls_helper.h"
 #include "presentation/sound_manager.h"
 #include "services/registries.h"
 #include "services/scene_transition.h"
@@ -39,10 +43,11 @@ class PlaceholderSceneController : public Component {
   void Update() override {
     if (engine().time.unscaledTime < listenAt_ || left_) return;
     const bool clicked = context_.pointer != nullptr && context_.pointer->Up(MouseButton::Left);
-    const bool tapped = context_.pointer != nullptr &&
-                        std::any_of(context_.pointer->touches.begin(), context_.pointer->touches.end(),
-                                    [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-    if (!description_.next.empty() && (InputControlsHelper::GetButtonDown(InputAction::UISubmit) || clicked || tapped)) {
+    const bool tapped =
+        context_.pointer != nullptr && std::any_of(context_.pointer->touches.begin(), context_.pointer->touches.end(),
+                                                   [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    if (!description_.next.empty() &&
+        (InputControlsHelper::GetButtonDown(InputAction::UISubmit) || clicked || tapped)) {
       Leave(description_.next, true);
     } else if (!description_.back.empty() && InputControlsHelper::GetButtonDown(InputAction::UICancel)) {
       Leave(description_.back, false);
@@ -89,15 +94,13 @@ void AddCanvasBackground(Scene& scene, const RenderSettings& settings, Color top
   background.draw = [s, top, bottom](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
     const Vec2 size = s->canvas.CanvasSize(s->viewport);
     const Color a{top.r * self.color.r, top.g * self.color.g, top.b * self.color.b, top.a * self.color.a};
-    const Color b{bottom.r * self.color.r, bottom.g * self.color.g, bottom.b * self.color.b,
-                  bottom.a * self.color.a};
+    const Color b{bottom.r * self.color.r, bottom.g * self.color.g, bottom.b * self.color.b, bottom.a * self.color.a};
     list.FillRect(Rect{0.0f, 0.0f, size.x, size.y}, LinearGradient{{0.0f, 0.0f}, {0.0f, size.y}, a, b});
   };
 }
 
 TextRenderer& AddCanvasLabel(Scene& scene, SceneObject* parent, std::string name, std::string text, float size,
-                             Color color, Vec2 anchor, Vec2 offset, const RenderSettings& settings,
-                             TextAlign align) {
+                             Color color, Vec2 anchor, Vec2 offset, const RenderSettings& settings, TextAlign align) {
   SceneObject& object = scene.CreateObject(std::move(name), parent);
   object.Add<CanvasAnchor>(settings, anchor, offset);
   auto& label = object.Add<TextRenderer>();
@@ -118,8 +121,8 @@ void BuildPlaceholderScene(Scene& scene, const SceneContext& context, Placeholde
   AddCanvasLabel(scene, nullptr, "Title", description.title, 96.0f, screen_colours::kInk, {0.5f, 0.42f}, {}, settings)
       .style.bold = true;
   if (!description.subtitle.empty()) {
-    AddCanvasLabel(scene, nullptr, "Subtitle", description.subtitle, 40.0f, screen_colours::kMutedInk, {0.5f, 0.56f}, {},
-                   settings);
+    AddCanvasLabel(scene, nullptr, "Subtitle", description.subtitle, 40.0f, screen_colours::kMutedInk, {0.5f, 0.56f},
+                   {}, settings);
   }
   scene.CreateObject("Scene Controller").Add<PlaceholderSceneController>(context, std::move(description));
 }

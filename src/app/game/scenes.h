@@ -1,12 +1,16 @@
 #pragma once
+// What the scene builders share: the palette of the screens around the map, CanvasAnchor, the
+// SceneContext they are built from, the canvas background and label helpers, and the placeholder
+// screens that stand in for the menus.
+
 #include <functional>
 #include <string>
 
-#include "config/map_scene.h"
-#include "config/records.h"
-#include "engine/core/pointer.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
+#include "config/configs.h"
+#include "config/map_scene_data.h"
+#include "engine/draw/render.h"
+#include "engine/input/pointer.h"
+#include "engine/runtime/scene.h"
 
 namespace qm {
 

@@ -1,3 +1,6 @@
+// The headless scripts of quillmark: reading a script file into commands (with the line of every
+// mistake) and ScriptRunner, which plays the commands one after another against the running game.
+
 #include "app/game/script.h"
 
 #include <charconv>
@@ -65,9 +68,7 @@ Script ParseScriptText(const std::filesystem::path& file, std::string_view text)
       if (!ParseNumber(w[i], v) || !std::isfinite(v)) fail("\"" + w[i] + "\" is not a number");
       return v;
     };
-    auto point = [&](size_t i) {
-      return Vec2{static_cast<float>(number(i)), static_cast<float>(number(i + 1))};
-    };
+    auto point = [&](size_t i) { return Vec2{static_cast<float>(number(i)), static_cast<float>(number(i + 1))}; };
     ScriptCommand c;
     c.line = lineNumber;
     const std::string& verb = w[0];
@@ -191,9 +192,7 @@ bool ScriptRunner::Step(double now, const std::string& activeScene) {
     }
     const ScriptCommand& c = script_.commands[next_];
     switch (c.kind) {
-      case Kind::Wait:
-        waitUntil_ = now + c.seconds;
-        continue;
+      case Kind::Wait: waitUntil_ = now + c.seconds; continue;
       case Kind::Frames:
         if (c.count == 0) break;
         framesLeft_ = c.count;
@@ -205,9 +204,7 @@ bool ScriptRunner::Step(double now, const std::string& activeScene) {
       case Kind::KeyUp:
         if (!devices_.Key(c.text, false)) return Fail(c, "unknown key \"" + c.text + "\"");
         break;
-      case Kind::MouseMove:
-        devices_.MouseMove(c.position);
-        break;
+      case Kind::MouseMove: devices_.MouseMove(c.position); break;
       case Kind::MouseDown: {
         devices_.MouseMove(c.position);
         devices_.MouseButton(c.button, true, c.position, 1);
@@ -235,18 +232,12 @@ bool ScriptRunner::Step(double now, const std::string& activeScene) {
         devices_.MouseMove(c.position);
         devices_.MouseButton(c.button, false, c.position, 1);
         break;
-      case Kind::Wheel:
-        devices_.Wheel(c.value);
-        break;
-      case Kind::Touch:
-        devices_.TouchEvent(c.count, c.phase, c.position);
-        break;
+      case Kind::Wheel: devices_.Wheel(c.value); break;
+      case Kind::Touch: devices_.TouchEvent(c.count, c.phase, c.position); break;
       case Kind::ControllerAttach:
         if (!devices_.AttachController()) return Fail(c, "no controller could be attached");
         break;
-      case Kind::ControllerDetach:
-        devices_.DetachController();
-        break;
+      case Kind::ControllerDetach: devices_.DetachController(); break;
       case Kind::ButtonDown:
         if (!devices_.ControllerButton(c.text, true)) return Fail(c, "unknown controller button \"" + c.text + "\"");
         if (c.count == 1) schedule(1, [this, name = c.text] { devices_.ControllerButton(name, false); });
@@ -277,9 +268,7 @@ bool ScriptRunner::Step(double now, const std::string& activeScene) {
           return Fail(c, "expected scene \"" + c.text + "\" but \"" + activeScene + "\" is shown");
         }
         break;
-      case Kind::Quit:
-        ended_ = true;
-        return false;
+      case Kind::Quit: ended_ = true; return false;
     }
     ++next_;
   }

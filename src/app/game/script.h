@@ -1,15 +1,20 @@
 #pragma once
+
+// The headless scripts of quillmark: the devices a script drives, the commands it is made of (a
+// timed list of inputs, screenshots and checks), their reader and the runner that plays them
+// frame by frame. The commands are described with the game's options in docs/tools.md.
+
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.h"
-#include "engine/core/pointer.h"
+#include "engine/input/pointer.h"
+#include "engine/runtime/math.h"
 
 namespace qm {
 
@@ -53,8 +58,25 @@ class IScriptDevices {
 //   quit                    end the run
 struct ScriptCommand {
   enum class Kind {
-    Wait, Frames, KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Tap, Wheel, Touch, ControllerAttach,
-    ControllerDetach, ButtonDown, ButtonUp, Axis, Screenshot, Objects, ExpectScene, Quit
+    Wait,
+    Frames,
+    KeyDown,
+    KeyUp,
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    Tap,
+    Wheel,
+    Touch,
+    ControllerAttach,
+    ControllerDetach,
+    ButtonDown,
+    ButtonUp,
+    Axis,
+    Screenshot,
+    Objects,
+    ExpectScene,
+    Quit
   };
   Kind kind = Kind::Frames;
   int32_t line = 0;

@@ -1,3 +1,12 @@
+// quillmark-maptool: lays out the entry-point and influencer links of a map scene from its paths
+// and locations, writes the scene with them, and checks scenes against their stored links and the
+// catalogue.
+//
+// Contents:
+//   Layout        the links of the paths
+//   Writing JSON  the scene with its layout
+//   Commands      link and check
+
 #include "app/support/maptool.h"
 
 #include <fcntl.h>
@@ -83,7 +92,8 @@ void CompareLinks(const std::vector<Link>& stored, const std::vector<Link>& comp
   if (stored.size() != computed.size()) {
     std::string listed;
     constexpr std::size_t kListed = 4;
-    for (std::size_t i = 0; i < computed.size() && i < kListed; ++i) listed += (i == 0 ? ": " : "; ") + Describe(computed[i]);
+    for (std::size_t i = 0; i < computed.size() && i < kListed; ++i)
+      listed += (i == 0 ? ": " : "; ") + Describe(computed[i]);
     if (computed.size() > kListed) listed += "; ...";
     problems.push_back(at + ": " + load::Count(stored.size(), "link is stored", "links are stored") +
                        ", but the layout gives " + std::to_string(computed.size()) + listed);
@@ -105,8 +115,8 @@ void CompareLinks(const std::vector<Link>& stored, const std::vector<Link>& comp
 struct Node {
   enum class Kind { Scalar, Array, Object };
   Kind kind = Kind::Scalar;
-  std::string scalar;  // encoded JSON text
-  std::vector<Node> items;      // of an array, or the values of an object
+  std::string scalar;             // encoded JSON text
+  std::vector<Node> items;        // of an array, or the values of an object
   std::vector<std::string> keys;  // of an object, in order
 
   // Replaces the member in place, or appends it.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/map_scene.h"
+#include "config/map_scene_data.h"
 #include "util/json.h"
 #include "util/json_read.h"
 

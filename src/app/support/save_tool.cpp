@@ -1,3 +1,6 @@
+// quillmark-save: dumps, checks and writes the player's stored records (game data, session,
+// completions) in their binary and JSON forms, with a one-line summary of each.
+
 #include "app/support/save_tool.h"
 
 #include <algorithm>
@@ -9,7 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/core/preferences.h"
+#include "engine/runtime/preferences.h"
 
 namespace qm::save_tool {
 namespace {
@@ -40,8 +43,8 @@ std::string ReadFile(const fs::path& file) {
 void RequireKnownVersion(const fs::path& file, const StoredRecord& record) {
   const int32_t v = VersionOf(record);
   if (v != 0) {
-    throw InputError(file, std::string(KindName(record)) + " of unknown version " + std::to_string(v) +
-                               " (only version 0 exists)");
+    throw InputError(
+        file, std::string(KindName(record)) + " of unknown version " + std::to_string(v) + " (only version 0 exists)");
   }
 }
 
@@ -59,7 +62,9 @@ StoredRecord ReadRecord(const fs::path& file) {
 }
 
 std::string Text(const std::optional<std::string>& s) { return s ? *s : std::string("(none)"); }
-std::string Milestone(int32_t m) { return m >= 0 && m <= 3 ? "M" + std::to_string(m) : "milestone " + std::to_string(m); }
+std::string Milestone(int32_t m) {
+  return m >= 0 && m <= 3 ? "M" + std::to_string(m) : "milestone " + std::to_string(m);
+}
 std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -86,11 +91,12 @@ std::string SummaryOf(const SavedGameSessionV0& r) {
     return s.str();
   }
   const SavedMap& map = *r.lastMap;
-  s << "last played map " << Text(map.id) << " " << Milestone(map.m) << " with " << Count(map.days.size(), "day", "days");
+  s << "last played map " << Text(map.id) << " " << Milestone(map.m) << " with "
+    << Count(map.days.size(), "day", "days");
   if (!map.days.empty()) {
     const SavedMapDay& d = map.days.back();
-    s << " (last day index " << d.index << ": money " << d.money << ", total " << d.total << ", debt " << d.debt
-      << ", " << Count(d.shops.size(), "shop", "shops") << ", "
+    s << " (last day index " << d.index << ": money " << d.money << ", total " << d.total << ", debt " << d.debt << ", "
+      << Count(d.shops.size(), "shop", "shops") << ", "
       << Count(d.infs ? d.infs->size() : 0u, "influencer", "influencers") << ")";
   }
   return s.str();
@@ -137,7 +143,9 @@ int Write(const std::string& kind, const fs::path& in, const fs::path& outFile, 
   return 0;
 }
 
-bool IsKind(const std::string& kind) { return kind == "SavedGameDataV0" || kind == "SavedGameSessionV0" || kind == "MCV0"; }
+bool IsKind(const std::string& kind) {
+  return kind == "SavedGameDataV0" || kind == "SavedGameSessionV0" || kind == "MCV0";
+}
 
 }  // namespace
 

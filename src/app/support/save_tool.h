@@ -1,6 +1,7 @@
 #pragma once
 
-// quillmark-save: inspects and writes the game's stored records.
+// quillmark-save: inspects and writes the game's stored records. The tool is described in
+// docs/tools.md, the records it handles in docs/stored-records.md.
 //
 //   quillmark-save dump FILE               the record as its JSON text form
 //   quillmark-save write KIND IN.json OUT  the binary form of a record given as JSON text

@@ -1,21 +1,30 @@
+// quillmark-sim: plays a milestone from a plan on the real day loop with the headless interface and
+// prints every event as a JSON line. The plan's actions are done as the player's actions (see
+// simulation/player_actions.h); the run itself goes night, day, money goal and end as described in
+// docs/plans.md.
+
 #include "app/support/sim_runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
+#include "persistence/in_memory_user_data.h"
 #include "persistence/save_game_helper.h"
 #include "persistence/user_data.h"
 #include "simulation/emitter.h"
 #include "simulation/game_controller.h"
 #include "simulation/headless.h"
-#include "persistence/in_memory_user_data.h"
 #include "simulation/influencer.h"
+#include "simulation/player_actions.h"
 #include "simulation/scene_builder.h"
 #include "simulation/shop.h"
 #include "simulation/walker.h"
@@ -32,6 +41,7 @@ const char* ActionName(PlanAction::Kind kind) {
     case PlanAction::Kind::BuyInfluencer: return "buyInfluencer";
     case PlanAction::Kind::ExchangeInfluencer: return "exchangeInfluencer";
     case PlanAction::Kind::DestroyInfluencer: return "destroyInfluencer";
+    case PlanAction::Kind::Restart: return "restart";
   }
   return "?";
 }
@@ -53,6 +63,12 @@ struct SimRunner::Impl {
   GameController* game = nullptr;
   HeadlessGameUI* ui = nullptr;
   json::LineWriter w;
+  // The restart actions already taken, by night and index.
+  std::set<std::pair<size_t, size_t>> restartsTaken;
+  // The run as a stored solution: the scene's shop locations, and every change of a shop in the
+  // order it happened, with the night it belongs to.
+  SoluceTemplate solution;
+  std::vector<int32_t> stepNights;
 
   Impl(const GameConfig& c, const Plan& p, IUserData& u, std::function<void(const std::string&)> out, SimRunOptions o)
       : config(c), plan(p), userData(u), writeLine(std::move(out)), options(o) {}
@@ -94,7 +110,29 @@ struct SimRunner::Impl {
       w.BeginObject().Key("event").String("awaitingPerformed").Key("day").Int(DayNumber());
       w.Key("step").Int(game->DayStepCount()).Key("shop").Int(shopID).EndObject();
       Emit();
+      RecordShop(shopID);
     };
+    for (const ShopLocationData& location : sceneData.shopLocations) {
+      solution.HintShops.push_back({location.id, location.position});
+    }
+  }
+
+  // The solution's step for a shop that changed: its type and level as they are now, in the night
+  // of the day being prepared or played.
+  void RecordShop(int32_t shopID) {
+    for (const ShopController* shop : game->Shops()) {
+      if (shop->ID != shopID || !shop->IsOpen()) continue;
+      solution.Steps.push_back({shopID, shop->ShopType(), shop->ShopLevel()});
+      stepNights.push_back(game->CurrentDayIndex());
+    }
+  }
+
+  // A restart at `day` undoes the steps of the nights it goes back over.
+  void ForgetStepsFrom(int32_t day) {
+    size_t kept = 0;
+    while (kept < stepNights.size() && stepNights[kept] < day) ++kept;
+    solution.Steps.resize(kept);
+    stepNights.resize(kept);
   }
 
   void Frame() {
@@ -102,116 +140,59 @@ struct SimRunner::Impl {
     engine.Frame(dt);
   }
 
-  ShopController* FindShop(int32_t id) const {
-    for (ShopController* s : game->Shops()) {
-      if (s->ID == id) return s;
-    }
-    return nullptr;
-  }
-  InfluencerController* FindInfluencer(int32_t id) const {
-    for (InfluencerController* i : game->Influencers()) {
-      if (i->ID == id) return i;
-    }
-    return nullptr;
-  }
-
-  std::string DoShopAction(const PlanAction& a) {
-    ShopController& shop = *FindShop(a.id);
-    const auto& configs = shop.ShopConfigs();
-    ShopTypeEnum type = a.shopType.value_or(shop.ShopType());
-    int item = -1;
-    for (size_t i = 0; i < configs.size(); ++i) {
-      if (configs[i].ShopType == type) item = static_cast<int>(i);
-    }
-    bool shown = false;
+  // A plan's action as the player's action it stands for.
+  static PlayerAction ToPlayerAction(const PlanAction& a) {
+    const ShopTypeEnum shopType = a.shopType.value_or(ShopTypeEnum::None);
+    const InfluencerTypeEnum influencerType = a.influencerType.value_or(InfluencerTypeEnum::None);
     switch (a.kind) {
-      case PlanAction::Kind::BuyShop: shown = !shop.IsOpen(); break;
-      case PlanAction::Kind::UpgradeShop: shown = shop.IsOpen(); break;
-      default: shown = shop.IsOpen() && shop.ShopType() != type; break;
+      case PlanAction::Kind::BuyShop: return PlayerAction::BuyShop(a.id, shopType, a.await);
+      case PlanAction::Kind::UpgradeShop: return PlayerAction::UpgradeShop(a.id, a.await);
+      case PlanAction::Kind::ExchangeShop: return PlayerAction::ExchangeShop(a.id, shopType, a.await);
+      case PlanAction::Kind::BuyInfluencer: return PlayerAction::BuyInfluencer(a.id, influencerType);
+      case PlanAction::Kind::ExchangeInfluencer: return PlayerAction::ExchangeInfluencer(a.id, influencerType);
+      case PlanAction::Kind::DestroyInfluencer: return PlayerAction::DestroyInfluencer(a.id);
+      case PlanAction::Kind::Restart: return PlayerAction::Restart(a.day);
     }
-    const bool wasOpen = shop.IsOpen();
-    const ShopTypeEnum wasType = shop.ShopType();
-    const int32_t wasLevel = shop.ShopLevel();
-    const int notEnough = ui->notEnoughMoneyCount;
-    const int awaiting = ui->awaitingActionsAdded;
-
-    game->StartEditingShop(shop);
-    game->AttemptInputBrowseShopItem(shop, item);
-    auto press = [&] {
-      if (a.kind == PlanAction::Kind::BuyShop) {
-        game->AttemptInputBuyShop(shop);
-      } else if (a.kind == PlanAction::Kind::UpgradeShop) {
-        game->AttemptInputUpgradeShop(shop);
-      } else {
-        game->AttemptInputExchangeShop(shop);
-      }
-    };
-    if (shown) {
-      press();
-      if (a.await && ui->awaitingActionsAdded == awaiting && shop.IsProposingAwaitingAction()) press();
-    }
-    auto* browser = dynamic_cast<HeadlessShopBrowser*>(&shop.Browser());
-    if (browser != nullptr && browser->displayed) game->StopEditingShop(shop);
-
-    if (shop.IsOpen() != wasOpen || shop.ShopType() != wasType || shop.ShopLevel() != wasLevel) return "done";
-    if (ui->awaitingActionsAdded != awaiting) return "awaiting";
-    if (ui->notEnoughMoneyCount != notEnough) return "notEnoughMoney";
-    return "refused";
+    return PlayerAction::DestroyInfluencer(a.id);
   }
 
-  std::string DoInfluencerAction(const PlanAction& a) {
-    InfluencerController& inf = *FindInfluencer(a.id);
-    const auto& configs = inf.InfluencerConfigs();
-    const InfluencerTypeEnum type = a.influencerType.value_or(inf.InfluencerType());
-    int item = -1;
-    for (size_t i = 0; i < configs.size(); ++i) {
-      if (configs[i].InfluencerType == type) item = static_cast<int>(i);
-    }
-    bool shown = false;
-    switch (a.kind) {
-      case PlanAction::Kind::BuyInfluencer: shown = !inf.IsOpen(); break;
-      case PlanAction::Kind::ExchangeInfluencer: shown = inf.IsOpen() && inf.InfluencerType() != type; break;
-      default: shown = inf.IsOpen(); break;
-    }
-    const bool wasOpen = inf.IsOpen();
-    const InfluencerTypeEnum wasType = inf.InfluencerType();
-    const int notEnough = ui->notEnoughMoneyCount;
-
-    game->StartEditingInfluencer(inf);
-    if (a.kind != PlanAction::Kind::DestroyInfluencer) game->AttemptInputBrowseInfluencerItem(inf, item);
-    if (shown) {
-      if (a.kind == PlanAction::Kind::BuyInfluencer) {
-        game->AttemptInputBuyInfluencer(inf);
-      } else if (a.kind == PlanAction::Kind::ExchangeInfluencer) {
-        game->AttemptInputExchangeInfluencer(inf);
-      } else {
-        game->AttemptInputDestroyInfluencer(inf);
-      }
-    }
-    auto* browser = dynamic_cast<HeadlessInfluencerBrowser*>(&inf.Browser());
-    if (browser != nullptr && browser->displayed) game->StopEditingInfluencer(inf);
-
-    if (inf.IsOpen() != wasOpen || inf.InfluencerType() != wasType) return "done";
-    if (ui->notEnoughMoneyCount != notEnough) return "notEnoughMoney";
-    return "refused";
-  }
-
-  void DoNight(size_t night) {
-    if (night >= plan.nights.size()) return;
+  // The night's actions; true when one of them restarted the milestone, which ends the night.
+  bool DoNight(size_t night) {
+    if (night >= plan.nights.size()) return false;
     const auto& actions = plan.nights[night];
     for (size_t i = 0; i < actions.size(); ++i) {
       const PlanAction& a = actions[i];
-      const bool isShop = a.kind == PlanAction::Kind::BuyShop || a.kind == PlanAction::Kind::UpgradeShop ||
-                          a.kind == PlanAction::Kind::ExchangeShop;
-      const std::string result = isShop ? DoShopAction(a) : DoInfluencerAction(a);
+      // A restart is taken once: the night played again after it skips it.
+      if (a.IsRestart() && !restartsTaken.insert({night, i}).second) continue;
+      const PlayerAction action = ToPlayerAction(a);
+      // A restart sets the map up again, maybe before ExecuteAction returns: watch for it from now.
+      if (a.IsRestart() && QueryAction(*game, action).Possible()) ui->setUp = ui->listening = false;
+      const ActionResult result = ExecuteAction(*game, action);
+      if (result == ActionResult::Done && a.IsShopAction()) RecordShop(a.id);
+      if (result == ActionResult::Done && a.IsRestart()) ForgetStepsFrom(a.day);
       w.BeginObject().Key("event").String("action").Key("night").Int(static_cast<int64_t>(night));
       w.Key("index").Int(static_cast<int64_t>(i)).Key("do").String(ActionName(a.kind));
-      w.Key(isShop ? "shop" : "influencer").Int(a.id);
+      if (a.IsRestart()) {
+        w.Key("day").Int(a.day);
+      } else {
+        w.Key(a.IsShopAction() ? "shop" : "influencer").Int(a.id);
+      }
       if (a.shopType) w.Key("type").String(EnumName(*a.shopType));
       if (a.influencerType) w.Key("type").String(EnumName(*a.influencerType));
-      w.Key("result").String(result).EndObject();
+      w.Key("result").String(ActionResultName(result)).EndObject();
       Emit();
+      if (a.IsRestart() && result == ActionResult::Done) {
+        WaitUntilSetUp("the map did not set itself up again after the restart");
+        return true;
+      }
     }
+    return false;
+  }
+
+  // Frames until the interface has set the map up and listens.
+  void WaitUntilSetUp(const char* failure) {
+    for (int i = 0; i < 1000 && !(ui->setUp && ui->listening); ++i) Frame();
+    if (!(ui->setUp && ui->listening)) throw std::runtime_error(failure);
   }
 
   void EmitDayEnd(int32_t day, int64_t previousBest) {
@@ -257,18 +238,21 @@ struct SimRunner::Impl {
     w.BeginObject().Key("event").String("moneyGoal").Key("day").Int(DayNumber()).Key("step").Int(game->DayStepCount());
     w.Key("totalMoney").Int(game->CurrentTotalMoney()).EndObject();
     Emit();
-    const bool chained = ui->goalChainType != MapChainingEnum::None && ui->goalNextMapConfig != nullptr;
     switch (plan.atMoneyGoal) {
       case AtMoneyGoal::Continue:
-        if (!game->MapConfig->Continuable || (chained && game->MapConfig->ForceToAccept)) return false;
-        game->AttemptInputContinueThisMilestone();
+        if (ExecuteAction(*game, PlayerAction::ContinueAtMoneyGoal()) != ActionResult::Done) return false;
         ui->Resume();
         return true;
       case AtMoneyGoal::Chain: {
-        if (!chained || ui->goalChainType != MapChainingEnum::Continue) return false;
-        const MapConfigSO* next = ui->goalNextMapConfig;
-        game->AttemptInputChainToNextMilestone(next);
-        w.BeginObject().Key("event").String("chained").Key("day").Int(DayNumber()).Key("step").Int(game->DayStepCount());
+        const MapConfigSO* next = game->PendingMoneyGoalOffer().nextMapConfig;
+        if (ExecuteAction(*game, PlayerAction::ChainAtMoneyGoal()) != ActionResult::Done) return false;
+        w.BeginObject()
+            .Key("event")
+            .String("chained")
+            .Key("day")
+            .Int(DayNumber())
+            .Key("step")
+            .Int(game->DayStepCount());
         w.Key("map").String(next->MapID.IdText()).Key("milestone").String(EnumName(next->MapID.Milestone));
         w.Key("totalMoneyGoal").Int(game->TotalMoneyGoal()).EndObject();
         Emit();
@@ -284,23 +268,22 @@ struct SimRunner::Impl {
     Load();
     Build();
     // Set-up: the scene starts, the interface starts the game, the map is restored.
-    for (int i = 0; i < 1000 && !(ui->setUp && ui->listening); ++i) Frame();
-    if (!(ui->setUp && ui->listening)) throw std::runtime_error("the map did not finish setting up");
+    WaitUntilSetUp("the map did not finish setting up");
 
     while (true) {
       // A new night: the interface listens again and makes its awaiting-action check once.
       ui->listening = true;
       if (const ShopController* s = game->AwaitingActionShop(); s != nullptr) {
         const int32_t id = s->ID;
-        if (game->TryPerformAwaitingAction()) {
+        if (game->CheckAwaitingAction(GameController::AwaitingActionCheck::Frame, ui->listening, ui->paused)) {
           w.BeginObject().Key("event").String("awaitingPerformed").Key("day").Int(DayNumber());
           w.Key("step").Int(0).Key("shop").Int(id).EndObject();
           Emit();
+          RecordShop(id);
         }
       }
-      DoNight(static_cast<size_t>(game->CurrentDayIndex()));
-      game->AttemptInputStartDay();
-      if (game->MapState() != MapStateEnum::AtDay) {
+      if (DoNight(static_cast<size_t>(game->CurrentDayIndex()))) continue;
+      if (ExecuteAction(*game, PlayerAction::StartDay()) != ActionResult::Done) {
         w.BeginObject().Key("event").String("startRefused").Key("day").Int(DayNumber()).EndObject();
         Emit();
         return End("left");
@@ -332,16 +315,53 @@ SimRunner::SimRunner(const GameConfig& config, const Plan& plan, IUserData& user
     : impl_(std::make_unique<Impl>(config, plan, userData, std::move(writeLine), options)) {}
 SimRunner::~SimRunner() = default;
 std::string SimRunner::Run() { return impl_->Run(); }
+const SoluceTemplate& SimRunner::Solution() const { return impl_->solution; }
+
+namespace {
+// The shortest decimal text that reads back to the same float ("0.2", not "0.200000003").
+std::string ShortFloat(float value) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  std::string out = text;
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+}  // namespace
+
+std::string SoluceText(const SoluceTemplate& soluce) {
+  std::string out = "{ \"hintShops\": [";
+  for (size_t i = 0; i < soluce.HintShops.size(); ++i) {
+    const SoluceHintShop& h = soluce.HintShops[i];
+    out += (i == 0 ? "\n    " : ",\n    ");
+    out += "{ \"id\": " + std::to_string(h.ID) + ", \"position\": [" + ShortFloat(h.Position.x) + ", " +
+           ShortFloat(h.Position.y) + "] }";
+  }
+  out += " ],\n  \"steps\": [";
+  for (size_t i = 0; i < soluce.Steps.size(); ++i) {
+    const SoluceShopStep& step = soluce.Steps[i];
+    out += (i == 0 ? "\n    " : ",\n    ");
+    out += "{ \"shopHintID\": " + std::to_string(step.ShopHintID) + ", \"shopType\": \"" +
+           std::string(EnumName(step.ShopType)) + "\", \"shopUpgradeLevel\": " + std::to_string(step.ShopUpgradeLevel) +
+           " }";
+  }
+  return out + " ] }\n";
+}
 
 int QuillmarkSimMain(int argc, char** argv) {
-  const char* usage = "usage: quillmark-sim [--assets DIR] [--data-dir DIR] PLAN.json";
+  const char* usage = "usage: quillmark-sim [--assets DIR] [--data-dir DIR] [--soluce] PLAN.json";
   std::filesystem::path assets = QM_DEFAULT_ASSETS_DIR;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> planPath;
+  bool soluce = false;  // print the run as the milestone's stored solution instead of its events
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--assets" || arg == "--data-dir") && i + 1 < argc) {
       (arg == "--assets" ? assets : dataDir.emplace()) = argv[++i];
+    } else if (arg == "--soluce") {
+      soluce = true;
     } else if (!arg.empty() && arg[0] != '-' && !planPath) {
       planPath = arg;
     } else {
@@ -357,8 +377,9 @@ int QuillmarkSimMain(int argc, char** argv) {
   DebugHelper::SetDevelopmentBuild(false);
   LogSink::SetConsole([](LogLevel level, std::string_view message) {
     if (level == LogLevel::Message) return;
-    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Warning ? "warning: " : "error: ",
-                 static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "%s%.*s\n",
+                 level == LogLevel::Warning ? "warning: " : "error: ", static_cast<int>(message.size()),
+                 message.data());
   });
   // Without --data-dir the run keeps its records in a fresh directory removed at exit.
   struct TemporaryDirectory {
@@ -404,11 +425,21 @@ int QuillmarkSimMain(int argc, char** argv) {
     userData.UpdateSelectedMapEntryID(plan.entry);
     userData.UpdateSelectedMapID(plan.map);
 
-    SimRunner runner(config, plan, userData, [](const std::string& line) {
+    SimRunner runner(config, plan, userData, [soluce](const std::string& line) {
+      if (soluce) return;
       std::fwrite(line.data(), 1, line.size(), stdout);
       std::fputc('\n', stdout);
     });
-    runner.Run();
+    const std::string result = runner.Run();
+    if (soluce) {
+      // Only a plan that wins makes a solution.
+      if (result != "won") {
+        throw json::DataError(plan.file + ": the plan does not win milestone " + plan.map.ToString() + " of entry " +
+                              plan.entry + " (the run ends \"" + result + "\"), so it makes no solution");
+      }
+      const std::string text = SoluceText(runner.Solution());
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    }
     std::fflush(stdout);
     userData.Exit();
     SaveGameHelper::Exit();

@@ -1,4 +1,9 @@
 #pragma once
+
+// quillmark-sim's run of one plan: the options that drive its frame loop (which tests vary to show a
+// day does not depend on them), the runner and the program's entry point. The run and the JSON lines
+// it prints are described in docs/plans.md.
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,13 +34,23 @@ class SimRunner {
             std::function<void(const std::string&)> writeLine, SimRunOptions options = {});
   ~SimRunner();
   std::string Run();
+  // After the run: the run as a milestone's stored solution. Its hint shops are the scene's shop
+  // locations at their map positions; its steps are the shops' changes in the order they were
+  // made (bought, upgraded, exchanged, awaiting actions carried out), without the ones a restart
+  // undid.
+  const SoluceTemplate& Solution() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
+// A stored solution as the catalogue's "soluce" value, a hint shop or a step per line.
+std::string SoluceText(const SoluceTemplate& soluce);
+
 // The whole tool: arguments in, exit status out (0 complete run, 2 bad input, 1 internal error).
+// With --soluce it prints the run as the milestone's stored solution instead of its events; a plan
+// that does not win is then bad input.
 int QuillmarkSimMain(int argc, char** argv);
 
 }  // namespace qm

@@ -1,3 +1,14 @@
+// InputDevices: SDL's keyboard, mouse, wheel, touch and game-controller events turned into the
+// input map's device state and the pointer state each frame, controllers' hot-plug and rumble, and
+// the scripted input headless runs send through SDL's own queue.
+//
+// Contents:
+//   SDL helpers
+//   InputDevices::Impl      controllers, touches, keys and the frame's events
+//   InputDevices            pumping, the viewport, vibrations
+//   scripted input
+//   the virtual controller
+
 #include "engine/sdl/input.h"
 
 #include <SDL.h>
@@ -13,6 +24,8 @@
 
 namespace qm {
 namespace {
+
+// ---- SDL helpers ----
 
 // The touch device that scripted touches come from.
 constexpr SDL_TouchID kScriptedTouchId = 1;
@@ -73,6 +86,8 @@ Uint32 KeyboardWindowId() {
 }
 
 }  // namespace
+
+// ---- InputDevices::Impl ----
 
 struct InputDevices::Impl {
   struct Controller {
@@ -275,8 +290,8 @@ struct InputDevices::Impl {
       case SDL_APP_DIDENTERFOREGROUND: app.resumed = true; break;
       case SDL_WINDOWEVENT: WindowEvent(e.window, app); break;
       case SDL_KEYDOWN:
-        if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_F11 ||
-                                  (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+        if (e.key.repeat == 0 &&
+            (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
           app.toggleFullscreen = true;
         }
         KeyDown(e.key);
@@ -330,6 +345,8 @@ struct InputDevices::Impl {
   }
 };
 
+// ---- InputDevices ----
+
 InputDevices::InputDevices(int32_t viewportWidth, int32_t viewportHeight) : _impl(std::make_unique<Impl>()) {
   // Scripted and headless runs have no focused window; controllers are read all the same.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -350,6 +367,8 @@ void InputDevices::SetViewport(int32_t width, int32_t height) {
   _impl->viewportWidth = std::max(0, width);
   _impl->viewportHeight = std::max(0, height);
 }
+
+bool InputDevices::KeyPressed(std::string_view keyName) const { return _impl->keysPressed.contains(keyName); }
 
 bool InputDevices::KeyReleased(std::string_view keyName) const { return _impl->keysReleased.contains(keyName); }
 

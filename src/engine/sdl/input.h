@@ -15,18 +15,18 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/core/input_map.h"
-#include "engine/core/math.h"
-#include "engine/core/pointer.h"
+#include "engine/input/input_map.h"
+#include "engine/input/pointer.h"
+#include "engine/runtime/math.h"
 
 namespace qm {
 
 // What the virtual controller's motors were last told, as SDL passed it on.
 struct VirtualRumble {
-  float low = 0.0f;   // low-frequency motor (motor 0), 0 to 1
-  float high = 0.0f;  // high-frequency motor (motor 1), 0 to 1
+  float low = 0.0f;        // low-frequency motor (motor 0), 0 to 1
+  float high = 0.0f;       // high-frequency motor (motor 1), 0 to 1
   int32_t durationMs = 0;  // of the last rumble sent to it
-  int32_t count = 0;  // rumble changes received since it was attached
+  int32_t count = 0;       // rumble changes received since it was attached
 };
 
 class InputDevices {
@@ -51,7 +51,8 @@ class InputDevices {
   void ApplyVibrations(InputMap& map);
 
   int32_t controllerCount() const;
-  // Whether the key (by its name, "Escape") was let go in this frame.
+  // Whether the key (by its name, "Escape") went down, or was let go, in this frame.
+  bool KeyPressed(std::string_view keyName) const;
   bool KeyReleased(std::string_view keyName) const;
 
   // Scripted input. Keys by their names ("Return", "Escape", "A", "Keypad +"), positions in

@@ -1,3 +1,5 @@
+// SdlContext: SDL's initialisation for the life of the program, one at a time.
+
 #include "engine/sdl/sdl_context.h"
 
 #include <SDL.h>

@@ -1,3 +1,6 @@
+// Fonts: finding the DejaVu Sans faces (through fontconfig or the search paths), opening them per
+// pixel size, measuring text and drawing the DrawList's text runs from cached textures.
+
 #include "engine/sdl/text.h"
 
 #include <SDL.h>
@@ -17,9 +20,9 @@ constexpr size_t kMaxFaces = 24;
 constexpr size_t kMaxTextures = 4096;
 
 struct FaceWanted {
-  const char* name;       // for messages
-  const char* pattern;    // for fontconfig
-  const char* fileName;   // in the fallback folder
+  const char* name;      // for messages
+  const char* pattern;   // for fontconfig
+  const char* fileName;  // in the fallback folder
   bool bold;
 };
 
@@ -102,8 +105,8 @@ Fonts::Fonts(SDL_Renderer* renderer, FontFiles files) : renderer_(renderer), fil
   // Open both faces now, so that a bad file is reported at start-up and not at the first label.
   for (const bool bold : {false, true}) {
     if (Font(16, bold) == nullptr) {
-      const std::string message = (bold ? files_.bold : files_.regular).string() + ": cannot open the font (" +
-                                  TTF_GetError() + ")";
+      const std::string message =
+          (bold ? files_.bold : files_.regular).string() + ": cannot open the font (" + TTF_GetError() + ")";
       for (auto& [key, face] : faces_) TTF_CloseFont(face.font);
       faces_.clear();
       TTF_Quit();

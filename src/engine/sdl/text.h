@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/core/draw.h"
+#include "engine/draw/draw.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -1,12 +1,15 @@
+// Video: the window (or the headless offscreen picture), full screen and the player's choice of it,
+// and drawing a DrawList with SDL's renderer.
+
 #include "engine/sdl/video.h"
 
 #include <SDL.h>
 
 #include <cstddef>
 
-#include "engine/core/preferences.h"
+#include "engine/runtime/preferences.h"
+#include "engine/sdl/png.h"
 #include "engine/sdl/sdl_context.h"
-#include "util/png.h"
 
 namespace qm {
 
@@ -24,9 +27,7 @@ static_assert(sizeof(Rgba8) == sizeof(SDL_Color) && offsetof(Rgba8, r) == offset
 
 namespace {
 
-int CenteredOn(int display) {
-  return static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | static_cast<unsigned>(display));
-}
+int CenteredOn(int display) { return static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | static_cast<unsigned>(display)); }
 
 }  // namespace
 
@@ -50,9 +51,9 @@ Video::Video(const VideoOptions& options) : preferences_(options.preferences) {
       window_ = SDL_CreateWindow("Quillmark", CenteredOn(0), CenteredOn(0), options.width, options.height, flags);
       if (window_ == nullptr) ThrowSdlError("cannot open the window");
       if (!options.software) {
-        renderer_ = SDL_CreateRenderer(window_, -1,
-                                       static_cast<Uint32>(SDL_RENDERER_ACCELERATED) |
-                                           static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC));
+        renderer_ = SDL_CreateRenderer(
+            window_, -1,
+            static_cast<Uint32>(SDL_RENDERER_ACCELERATED) | static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC));
       }
       if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       if (renderer_ == nullptr) ThrowSdlError("cannot create a renderer for the window");

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/draw.h"
-#include "engine/core/render.h"
+#include "engine/draw/draw.h"
+#include "engine/draw/render.h"
 #include "engine/sdl/text.h"
 
 struct SDL_Window;

@@ -1,3 +1,6 @@
+// The object graph of the binary format: the names of its primitive and binary types, adding
+// classes, strings and arrays, and the check that a graph holds no cycle.
+
 #include <algorithm>
 #include <utility>
 

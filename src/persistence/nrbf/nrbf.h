@@ -168,8 +168,8 @@ struct ArrayObject {
 
 struct Object {
   std::variant<ClassObject, StringObject, ArrayObject> body;
-  int32_t id = 0;      // its object id in the stream it was read from; 0 when built
-  size_t offset = 0;   // where its record starts in that stream
+  int32_t id = 0;     // its object id in the stream it was read from; 0 when built
+  size_t offset = 0;  // where its record starts in that stream
 };
 
 struct Graph {

@@ -2,6 +2,13 @@
 // stack of objects being filled (never with recursion), references are collected and resolved
 // once the whole stream is read, and every count is checked against the bytes that remain, and
 // against the element budget, before anything is sized from it.
+//
+// Contents:
+//   The pass
+//   Bytes and primitives
+//   Records
+//   Member values and elements
+//   References
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
@@ -17,8 +24,9 @@ using namespace wire;
 
 class Reader {
  public:
-  explicit Reader(std::span<const uint8_t> bytes)
-      : bytes_(bytes), budget_(bytes.size() * kMaxElementsPerByte) {}
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes), budget_(bytes.size() * kMaxElementsPerByte) {}
+
+  // ---- The pass ----
 
   Graph Run() {
     ReadHeader();
@@ -70,8 +78,8 @@ class Reader {
   };
   struct PendingLibrary {
     enum Kind : uint8_t { OfClass, OfMember, OfArray } kind;
-    uint32_t index;   // class info or object
-    size_t member;    // OfMember
+    uint32_t index;  // class info or object
+    size_t member;   // OfMember
     int32_t id;
     size_t offset;
   };
@@ -82,6 +90,8 @@ class Reader {
   };
 
   [[noreturn]] void Fail(const std::string& what, size_t at) const { throw FormatError(what + Where(), at); }
+
+  // ---- Bytes and primitives ----
 
   // Where the reader is, for messages: the member or element being read.
   std::string Where() const {
@@ -183,7 +193,8 @@ class Reader {
     }
     const size_t size = FixedSize(type);
     const uint64_t bits = Raw(size, Name(type));
-    if (type == PrimitiveType::Boolean && bits > 1) Fail("a Boolean byte " + std::to_string(bits) + " (not 0 or 1)", at);
+    if (type == PrimitiveType::Boolean && bits > 1)
+      Fail("a Boolean byte " + std::to_string(bits) + " (not 0 or 1)", at);
     return Value::Of(type, bits);
   }
 
@@ -200,9 +211,12 @@ class Reader {
     return i == t.size();
   }
 
+  // ---- Records ----
+
   void ReadHeader() {
     if (bytes_.empty()) Fail("an empty stream has no SerializedStreamHeader", 0);
-    if (bytes_[0] != kHeader) Fail("the stream starts with " + RecordName(bytes_[0]) + ", not a SerializedStreamHeader", 0);
+    if (bytes_[0] != kHeader)
+      Fail("the stream starts with " + RecordName(bytes_[0]) + ", not a SerializedStreamHeader", 0);
     pos_ = 1;
     rootId_ = I32("the SerializedStreamHeader");
     I32("the SerializedStreamHeader");  // HeaderId: no meaning for a reader
@@ -217,7 +231,8 @@ class Reader {
   void ReadLibrary(size_t at) {
     const int32_t id = I32("a BinaryLibrary");
     std::string name = Text("a library name");
-    if (!libraries_.emplace(id, std::move(name)).second) Fail("library id " + std::to_string(id) + " is defined twice", at);
+    if (!libraries_.emplace(id, std::move(name)).second)
+      Fail("library id " + std::to_string(id) + " is defined twice", at);
   }
 
   static bool IsObjectRecord(uint8_t type) {
@@ -251,12 +266,8 @@ class Reader {
     t.binaryType = type;
     switch (type) {
       case BinaryType::Primitive:
-      case BinaryType::PrimitiveArray:
-        t.primitive = ReadPrimitiveType(what);
-        break;
-      case BinaryType::SystemClass:
-        t.className = Text("a system class name");
-        break;
+      case BinaryType::PrimitiveArray: t.primitive = ReadPrimitiveType(what); break;
+      case BinaryType::SystemClass: t.className = Text("a system class name"); break;
       case BinaryType::Class: {
         t.className = Text("a class name");
         pending.offset = pos_;
@@ -264,8 +275,7 @@ class Reader {
         pendingLibraries_.push_back(pending);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return t;
   }
@@ -273,7 +283,8 @@ class Reader {
   BinaryType ReadBinaryType(std::string_view what) {
     const size_t at = pos_;
     const uint8_t code = U8(what);
-    if (code > static_cast<uint8_t>(BinaryType::PrimitiveArray)) Fail("BinaryType " + std::to_string(code) + " is unknown", at);
+    if (code > static_cast<uint8_t>(BinaryType::PrimitiveArray))
+      Fail("BinaryType " + std::to_string(code) + " is unknown", at);
     return static_cast<BinaryType>(code);
   }
 
@@ -286,7 +297,8 @@ class Reader {
         const int32_t metadataId = I32("a ClassWithId");
         const auto meta = metadata_.find(metadataId);
         if (meta == metadata_.end()) {
-          Fail("ClassWithId refers to metadata id " + std::to_string(metadataId) + ", which no class record read before has",
+          Fail("ClassWithId refers to metadata id " + std::to_string(metadataId) +
+                   ", which no class record read before has",
                metaAt);
         }
         return BeginClass(id, meta->second, at);
@@ -294,8 +306,7 @@ class Reader {
       case kSystemClassWithMembers:
       case kClassWithMembers:
       case kSystemClassWithMembersAndTypes:
-      case kClassWithMembersAndTypes:
-        return ReadClassRecord(type, at);
+      case kClassWithMembersAndTypes: return ReadClassRecord(type, at);
       case kBinaryObjectString: {
         const int32_t id = I32("a BinaryObjectString");
         std::string text = Text("a string");
@@ -303,8 +314,7 @@ class Reader {
         Register(id, index, at);
         return {index, 0};
       }
-      case kBinaryArray:
-        return ReadBinaryArray(at);
+      case kBinaryArray: return ReadBinaryArray(at);
       case kArraySinglePrimitive:
       case kArraySingleObject:
       case kArraySingleString: {
@@ -312,12 +322,13 @@ class Reader {
         const size_t lengthAt = pos_;
         const size_t length = Count("the array length", 0);
         TypeInfo element = type == kArraySingleObject ? TypeInfo::Object()
-                           : type == kArraySingleString ? TypeInfo::String()
-                                                        : TypeInfo::Primitive(ReadPrimitiveType("an array's PrimitiveType"));
-        return StartArray(id, ArrayShape::Single, {static_cast<int32_t>(length)}, std::move(element), length, at, lengthAt);
+                           : type == kArraySingleString
+                               ? TypeInfo::String()
+                               : TypeInfo::Primitive(ReadPrimitiveType("an array's PrimitiveType"));
+        return StartArray(id, ArrayShape::Single, {static_cast<int32_t>(length)}, std::move(element), length, at,
+                          lengthAt);
       }
-      default:
-        Fail(RecordName(type) + " is not an object record", at);
+      default: Fail(RecordName(type) + " is not an object record", at);
     }
   }
 
@@ -346,6 +357,9 @@ class Reader {
       pendingLibraries_.push_back(PendingLibrary{PendingLibrary::OfClass, classIndex, 0, lib, libAt});
     }
     graph_.classes.push_back(std::move(info));
+    // Only a class record carries metadata: a ClassWithId that names another ClassWithId is
+    // refused, as the .NET reader refuses it.
+    metadata_[id] = classIndex;
     return BeginClass(id, classIndex, at);
   }
 
@@ -355,7 +369,6 @@ class Reader {
     // not cost its width for each of them before their values are there.
     const ObjectIndex index = NewObject(Object{ClassObject{classIndex, {}}, id, at});
     Register(id, index, at);
-    metadata_[id] = classIndex;
     return {index, count};
   }
 
@@ -366,29 +379,40 @@ class Reader {
     if (kind >= kFirstOffsetArrayType && kind <= kLastOffsetArrayType) {
       Fail("BinaryArrayType " + std::to_string(kind) + ": arrays with lower bounds are not supported", kindAt);
     }
-    if (kind > static_cast<uint8_t>(ArrayShape::Rectangular)) Fail("BinaryArrayType " + std::to_string(kind) + " is unknown", kindAt);
+    if (kind > static_cast<uint8_t>(ArrayShape::Rectangular))
+      Fail("BinaryArrayType " + std::to_string(kind) + " is unknown", kindAt);
     const auto shape = static_cast<ArrayShape>(kind);
     const size_t rankAt = pos_;
     const int32_t rank = I32("a BinaryArray");
-    if (rank < 1 || rank > 32 || (shape == ArrayShape::Single && rank != 1)) {
+    // A Jagged array is one-dimensional too (the .NET reader would take only its first length).
+    if (rank < 1 || rank > 32 || (shape != ArrayShape::Rectangular && rank != 1)) {
       Fail("array rank " + std::to_string(rank) + " is not valid for BinaryArrayType " + std::to_string(kind), rankAt);
     }
     std::vector<int32_t> lengths;
-    size_t total = 1;
+    // The lengths multiply, in order, to at most kMaxArrayElements: a 0 after a product past it
+    // does not make an array that can exist (the .NET reader refuses it too).
+    uint64_t product = 1;
+    size_t pastLimitAt = 0;
+    bool empty = false;
     const size_t lengthAt = pos_;
     for (int32_t i = 0; i < rank; ++i) {
+      const size_t thisAt = pos_;
       const size_t length = Count("an array length", 0);
       lengths.push_back(static_cast<int32_t>(length));
-      if (length == 0 || total == 0) {
-        total = 0;
-      } else {
-        total = total > kTooMany / length ? kTooMany : total * length;
-      }
+      empty = empty || length == 0;
+      if (pastLimitAt != 0) continue;
+      product *= length;  // at most (2^32-1) * (2^31-1)
+      if (product > kMaxArrayElements) pastLimitAt = thisAt;
     }
+    // Without a 0 the element budget refuses such an array, and says how many elements it claims.
+    if (pastLimitAt != 0 && empty) {
+      Fail("the lengths of an array multiply past " + std::to_string(kMaxArrayElements) + " elements", pastLimitAt);
+    }
+    const size_t total = pastLimitAt != 0 ? kTooMany : static_cast<size_t>(product);
     const BinaryType elementType = ReadBinaryType("the element type of an array");
-    TypeInfo element = ReadTypeInfo(elementType, "the element PrimitiveType of an array",
-                                    PendingLibrary{PendingLibrary::OfArray,
-                                                   static_cast<uint32_t>(graph_.objects.size()), 0, 0, 0});
+    TypeInfo element =
+        ReadTypeInfo(elementType, "the element PrimitiveType of an array",
+                     PendingLibrary{PendingLibrary::OfArray, static_cast<uint32_t>(graph_.objects.size()), 0, 0, 0});
     return StartArray(id, shape, std::move(lengths), std::move(element), total, at, lengthAt);
   }
 
@@ -396,9 +420,8 @@ class Reader {
                      size_t at, size_t lengthAt) {
     if (count > budget_) {
       Fail("an array of " + (count == kTooMany ? "more than " + std::to_string(budget_) : std::to_string(count)) +
-               " elements is more than a stream of " +
-               std::to_string(bytes_.size()) + " bytes may hold (" + std::to_string(kMaxElementsPerByte) +
-               " per byte, all arrays together)",
+               " elements is more than a stream of " + std::to_string(bytes_.size()) + " bytes may hold (" +
+               std::to_string(kMaxElementsPerByte) + " per byte, all arrays together)",
            lengthAt);
     }
     budget_ -= count;
@@ -411,8 +434,8 @@ class Reader {
     if (raw) {
       const size_t size = std::max<size_t>(1, FixedSize(primitive));
       if (count > Left() / size) {
-        Fail("an array of " + std::to_string(count) + " " + std::string(Name(primitive)) + " values cannot fit in the " +
-                 std::to_string(Left()) + " bytes left",
+        Fail("an array of " + std::to_string(count) + " " + std::string(Name(primitive)) +
+                 " values cannot fit in the " + std::to_string(Left()) + " bytes left",
              lengthAt);
       }
     }
@@ -424,6 +447,8 @@ class Reader {
     for (size_t i = 0; i < count; ++i) elements.push_back(ReadPrimitive(primitive));
     return {index, 0};
   }
+
+  // ---- Member values and elements ----
 
   // Reads the next member value or array element of the object on top of the stack.
   void FillSlot() {
@@ -459,7 +484,8 @@ class Reader {
         const size_t n = type == kObjectNullMultiple256 ? U8("a null count") : Count("a null count", 0);
         const size_t remaining = frame.count - frame.next;
         if (n == 0 || n > remaining) {
-          Fail("a run of " + std::to_string(n) + " nulls where " + std::to_string(remaining) + " elements remain", countAt);
+          Fail("a run of " + std::to_string(n) + " nulls where " + std::to_string(remaining) + " elements remain",
+               countAt);
         }
         values.insert(values.end(), n, Value::Null());
         frame.next += n;
@@ -480,8 +506,7 @@ class Reader {
         ++frame.next;
         return;
       }
-      default:
-        break;
+      default: break;
     }
     if (!IsObjectRecord(type)) {
       Fail(RecordName(type) + (type <= kArraySingleString ? " cannot stand for a value" : " is unknown"), at);
@@ -497,6 +522,8 @@ class Reader {
     ++stack_.back().next;
     Begin(nested);
   }
+
+  // ---- References ----
 
   std::vector<Value>& ValuesOf(ObjectIndex i) {
     Object& o = graph_.objects[i];
@@ -524,14 +551,19 @@ class Reader {
 
   ObjectIndex Lookup(int32_t id, std::string_view what, size_t at) const {
     const auto it = ids_.find(id);
-    if (it == ids_.end()) Fail(std::string(what) + " names object id " + std::to_string(id) + ", which the stream never defines", at);
+    if (it == ids_.end())
+      Fail(std::string(what) + " names object id " + std::to_string(id) + ", which the stream never defines", at);
     if (it->second.ambiguous) {
-      Fail(std::string(what) + " names object id " + std::to_string(id) + ", which the stream defines more than once", at);
+      Fail(std::string(what) + " names object id " + std::to_string(id) + ", which the stream defines more than once",
+           at);
     }
     return it->second.object;
   }
 
   static constexpr size_t kTooMany = std::numeric_limits<size_t>::max();
+  // The most elements the lengths of an array may come to, at every step of their product: the
+  // .NET runtime's limit (its arrays count their elements in 32 bits).
+  static constexpr uint64_t kMaxArrayElements = std::numeric_limits<uint32_t>::max();
 
   std::span<const uint8_t> bytes_;
   size_t pos_ = 0;

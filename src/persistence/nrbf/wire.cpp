@@ -1,3 +1,6 @@
+// What the reader and the writer share about the bytes: record names, primitive sizes, UTF-8
+// decoding and encoding, and printable forms of text for messages.
+
 #include "persistence/nrbf/wire.h"
 
 #include <array>
@@ -6,12 +9,24 @@
 namespace qm::nrbf::wire {
 
 std::string RecordName(uint8_t type) {
-  static constexpr std::array<std::string_view, 18> kNames = {
-      "SerializedStreamHeader", "ClassWithId", "SystemClassWithMembers", "ClassWithMembers",
-      "SystemClassWithMembersAndTypes", "ClassWithMembersAndTypes", "BinaryObjectString", "BinaryArray",
-      "MemberPrimitiveTyped", "MemberReference", "ObjectNull", "MessageEnd", "BinaryLibrary",
-      "ObjectNullMultiple256", "ObjectNullMultiple", "ArraySinglePrimitive", "ArraySingleObject",
-      "ArraySingleString"};
+  static constexpr std::array<std::string_view, 18> kNames = {"SerializedStreamHeader",
+                                                              "ClassWithId",
+                                                              "SystemClassWithMembers",
+                                                              "ClassWithMembers",
+                                                              "SystemClassWithMembersAndTypes",
+                                                              "ClassWithMembersAndTypes",
+                                                              "BinaryObjectString",
+                                                              "BinaryArray",
+                                                              "MemberPrimitiveTyped",
+                                                              "MemberReference",
+                                                              "ObjectNull",
+                                                              "MessageEnd",
+                                                              "BinaryLibrary",
+                                                              "ObjectNullMultiple256",
+                                                              "ObjectNullMultiple",
+                                                              "ArraySinglePrimitive",
+                                                              "ArraySingleObject",
+                                                              "ArraySingleString"};
   if (type < kNames.size()) return std::string(kNames[type]) + " (" + std::to_string(type) + ")";
   return "record type " + std::to_string(type);
 }
@@ -22,23 +37,18 @@ size_t FixedSize(PrimitiveType type) {
   switch (type) {
     case PrimitiveType::Boolean:
     case PrimitiveType::Byte:
-    case PrimitiveType::SByte:
-      return 1;
+    case PrimitiveType::SByte: return 1;
     case PrimitiveType::Int16:
-    case PrimitiveType::UInt16:
-      return 2;
+    case PrimitiveType::UInt16: return 2;
     case PrimitiveType::Int32:
     case PrimitiveType::UInt32:
-    case PrimitiveType::Single:
-      return 4;
+    case PrimitiveType::Single: return 4;
     case PrimitiveType::Int64:
     case PrimitiveType::UInt64:
     case PrimitiveType::Double:
     case PrimitiveType::TimeSpan:
-    case PrimitiveType::DateTime:
-      return 8;
-    default:
-      return 0;
+    case PrimitiveType::DateTime: return 8;
+    default: return 0;
   }
 }
 

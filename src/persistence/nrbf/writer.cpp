@@ -55,7 +55,8 @@ class Writer {
 
   void Text(std::string_view text, std::string_view what) {
     if (FirstInvalidUtf8(text) != text.size()) Invalid(std::string(what) + " '" + Printable(text) + "' is not UTF-8");
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) Invalid(std::string(what) + " is too long");
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+      Invalid(std::string(what) + " is too long");
     auto n = static_cast<uint32_t>(text.size());
     do {
       const auto low = static_cast<uint8_t>(n & 0x7F);
@@ -107,9 +108,7 @@ class Writer {
         if (!IsValueType(static_cast<uint8_t>(t.primitive))) Invalid("a primitive type without a valid PrimitiveType");
         U8(static_cast<uint8_t>(t.primitive));
         break;
-      case BinaryType::SystemClass:
-        Text(t.className, "a class name");
-        break;
+      case BinaryType::SystemClass: Text(t.className, "a class name"); break;
       case BinaryType::Class:
         Text(t.className, "a class name");
         I32(libraries_.at(t.library));
@@ -117,10 +116,8 @@ class Writer {
       case BinaryType::String:
       case BinaryType::Object:
       case BinaryType::ObjectArray:
-      case BinaryType::StringArray:
-        break;
-      default:
-        Invalid("an unknown BinaryType");
+      case BinaryType::StringArray: break;
+      default: Invalid("an unknown BinaryType");
     }
   }
 
@@ -273,17 +270,14 @@ class Writer {
   // A value that is a record of its own: a member not of a primitive type, or an array element.
   void WriteValue(const Value& v) {
     switch (v.kind) {
-      case Value::Kind::Null:
-        U8(kObjectNull);
-        return;
+      case Value::Kind::Null: U8(kObjectNull); return;
       case Value::Kind::Primitive:
         if (!IsValueType(static_cast<uint8_t>(v.primitive))) Invalid("a primitive value of an invalid PrimitiveType");
         U8(kMemberPrimitiveTyped);
         U8(static_cast<uint8_t>(v.primitive));
         PrimitiveBody(v);
         return;
-      case Value::Kind::Object:
-        break;
+      case Value::Kind::Object: break;
     }
     const Object& o = At(v.object);
     bool isNew = false;

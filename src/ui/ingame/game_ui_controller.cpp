@@ -1,13 +1,28 @@
+// GameUIController: its life cycle and subscriptions, the player's input on the map, pausing and
+// the day speed, the controller-navigation mode, the GameController's callbacks driving the panels,
+// and the end of a game.
+//
+// Contents:
+//   Life cycle                       awaking, starting, the canvas's events
+//   Helpers                          sounds, time scales
+//   Navigation mode and listening
+//   Pause, resume and day speed
+//   Per-frame input                  what the input reader hands over
+//   Shops, influencers and browsers
+//   Commands                         play, the objective, the back and manual panels, restarts, the capsule
+//   Callbacks of the GameController  days, money, editing and buying, awaiting actions
+//   The end of a game
+
 #include "ui/ingame/game_ui_controller.h"
 
 #include <utility>
 
 #include "config/libraries.h"
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/localisation.h"
-#include "engine/core/log.h"
-#include "engine/core/physics.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/physics.h"
+#include "input/input_controls_helper.h"
 #include "persistence/user_data.h"
 #include "presentation/sound_manager.h"
 #include "services/application_helper.h"
@@ -16,6 +31,7 @@
 #include "simulation/emitter.h"
 #include "simulation/game_controller.h"
 #include "simulation/influencer.h"
+#include "simulation/player_actions.h"
 #include "simulation/shop.h"
 #include "ui/ingame/map_ui_canvas.h"
 
@@ -88,13 +104,11 @@ void GameUIController::Update() {
 }
 
 void GameUIController::FixedUpdate() {
-  // The awaiting-action check runs after every fixed step of the day rather than once per frame,
-  // so that a purchase waiting for money happens at the same moment at every frame rate.
-  if (!_listenToUserInput || _gameIsPaused || _gameController == nullptr ||
-      _gameController->MapState() != MapStateEnum::AtDay) {
-    return;
+  if (_gameController != nullptr &&
+      _gameController->CheckAwaitingAction(GameController::AwaitingActionCheck::AfterFixedStep, _listenToUserInput,
+                                           _gameIsPaused)) {
+    _awaitingActionPerformed = true;
   }
-  if (_gameController->TryPerformAwaitingAction()) _awaitingActionPerformed = true;
 }
 
 void GameUIController::SubscribeToCanvas() {
@@ -138,16 +152,15 @@ void GameUIController::SubscribeToCanvas() {
           _gameController->AttemptInputToggleShopDailyData(static_cast<CapsuleToggleType>(e.Value));
         }
       }));
-  subs.push_back(
-      canvas->OnPauseMenuButtonDeselectEvent.Subscribe([this](MapUICanvasController*, const BaseEventData&) {
-        // A press of another pointer button than the primary one this frame took the selection away.
-        const PointerState* pointer = _context.pointer;
-        const bool otherButton =
-            pointer != nullptr && (pointer->Down(MouseButton::Right) || pointer->Down(MouseButton::Middle));
-        if (_navigationMode == GameControllersNavigationModeEnum::PauseMenu && otherButton) {
-          ChangeNavigationMode(GameControllersNavigationModeEnum::Default, false);
-        }
-      }));
+  subs.push_back(canvas->OnPauseMenuButtonDeselectEvent.Subscribe([this](MapUICanvasController*, const BaseEventData&) {
+    // A press of another pointer button than the primary one this frame took the selection away.
+    const PointerState* pointer = _context.pointer;
+    const bool otherButton =
+        pointer != nullptr && (pointer->Down(MouseButton::Right) || pointer->Down(MouseButton::Middle));
+    if (_navigationMode == GameControllersNavigationModeEnum::PauseMenu && otherButton) {
+      ChangeNavigationMode(GameControllersNavigationModeEnum::Default, false);
+    }
+  }));
 
   InGameNavigationController* nav = canvas->InGameNavigationController_;
   if (nav == nullptr) return;
@@ -157,8 +170,8 @@ void GameUIController::SubscribeToCanvas() {
       ChangeNavigationMode(GameControllersNavigationModeEnum::Default, false);
     }
   }));
-  subs.push_back(nav->OnElementSubmitEvent.Subscribe(
-      [this](InGameNavigationController*, IInGameElementSelectableEventArgs e) {
+  subs.push_back(
+      nav->OnElementSubmitEvent.Subscribe([this](InGameNavigationController*, IInGameElementSelectableEventArgs e) {
         if (e.Value == nullptr || _gameIsPaused || !_listenToUserInput) return;
         auto* element = dynamic_cast<MapElementSelectable*>(e.Value);
         if (element == nullptr) return;
@@ -166,7 +179,8 @@ void GameUIController::SubscribeToCanvas() {
           case InGameElementSelectableType::Shop: HandleShopInput(*element->Shop()); break;
           case InGameElementSelectableType::Influencer: HandleInfluencerInput(*element->Influencer()); break;
           case InGameElementSelectableType::WalkerEmitter:
-            if (_gameController != nullptr) _gameController->AttemptInputDisplayWalkerEmitterDetails(*element->Emitter());
+            if (_gameController != nullptr)
+              _gameController->AttemptInputDisplayWalkerEmitterDetails(*element->Emitter());
             break;
           case InGameElementSelectableType::Unknown: break;
         }
@@ -263,12 +277,9 @@ void GameUIController::ChangeNavigationMode(GameControllersNavigationModeEnum ne
       }
       break;
     default:
-      DebugHelper::Log("Changing NavigationMode to an invalid mode (" + std::string(NameOf(newNavigationMode)) +
-                       ").");
+      DebugHelper::Log("Changing NavigationMode to an invalid mode (" + std::string(NameOf(newNavigationMode)) + ").");
       break;
   }
-  // On a map the keyboard acts only through Escape, never through named actions.
-  InputControlsHelper::SetAllMapsOfControllerTypeEnablement(ControllerType::Keyboard, false);
 }
 
 void GameUIController::StartListeningToUserInput() {
@@ -332,12 +343,19 @@ void GameUIController::OnApplicationFocus(bool hasFocus) {
 void GameUIController::ManageInput() {
   MapInputFrame frame;
   frame.pointer = _context.pointer;
-  frame.escapeReleased = _context.escapeReleased ? _context.escapeReleased() : false;
+  frame.escapePressed = _context.escapePressed ? _context.escapePressed() : false;
   frame.unscaledTime = engine().time.unscaledTime;
   _input.ManageInput(*this, frame);
 }
 
-bool GameUIController::TryPerformAwaitingAction() { return std::exchange(_awaitingActionPerformed, false); }
+bool GameUIController::TryPerformAwaitingAction() {
+  bool performed = std::exchange(_awaitingActionPerformed, false);
+  if (_gameController != nullptr && _gameController->CheckAwaitingAction(GameController::AwaitingActionCheck::Frame,
+                                                                         _listenToUserInput, _gameIsPaused)) {
+    performed = true;
+  }
+  return performed;
+}
 
 void GameUIController::HandlePausedAction(InputAction action) {
   switch (action) {
@@ -380,7 +398,23 @@ void GameUIController::HandleMapAction(InputAction action) {
       break;
     case InputAction::SummaryMoveRight: HandleInputCycleSummaryCapsuleButtons(true); break;
     case InputAction::SummaryMoveLeft: HandleInputCycleSummaryCapsuleButtons(false); break;
+    case InputAction::SummaryRevenue: HandleInputPickSummaryCapsuleButton(CapsuleToggleType::Revenue); break;
+    case InputAction::SummaryRefused: HandleInputPickSummaryCapsuleButton(CapsuleToggleType::Refused); break;
+    case InputAction::SummaryOccupancy: HandleInputPickSummaryCapsuleButton(CapsuleToggleType::Occupancy); break;
     default: break;
+  }
+}
+
+void GameUIController::HandleEscape() {
+  // One step back at a time: an open browser closes, a highlighted location or the pause
+  // buttons' selection is left, and only then does Escape pause the game.
+  if (IsEditingElement()) {
+    CancelAnyEditingElement();
+  } else if (_navigationMode == GameControllersNavigationModeEnum::PauseMenu ||
+             (_navigationMode == GameControllersNavigationModeEnum::InGameElements && IsLocationHighlighted())) {
+    ChangeNavigationMode(GameControllersNavigationModeEnum::Default, true);
+  } else {
+    HandleInputDisplayBackPanel();
   }
 }
 
@@ -418,7 +452,8 @@ void GameUIController::HandleColliderHitInput(Collider2D& collider) {
   } else if (name == map_input_names::kEmitterArea) {
     SceneObject* holder = parent->parent();
     auto* emitter = holder != nullptr ? holder->Get<WalkerEmitterController>() : nullptr;
-    if (emitter != nullptr && _gameController != nullptr) _gameController->AttemptInputDisplayWalkerEmitterDetails(*emitter);
+    if (emitter != nullptr && _gameController != nullptr)
+      _gameController->AttemptInputDisplayWalkerEmitterDetails(*emitter);
   } else if (name == map_input_names::kBrowserItemArea) {
     HandleBrowserItemInput(parent->Get<IInGameBrowserItem>());
   } else if (name == map_input_names::kBrowserActionArea) {
@@ -462,7 +497,8 @@ void GameUIController::HandleBrowserItemInput(IInGameBrowserItem* item) {
   if (item == nullptr || _gameController == nullptr) return;
   switch (item->ElementType()) {
     case InGameElementTypeEnum::Influencer:
-      if (_editingInfluencer != nullptr) _gameController->AttemptInputBrowseInfluencerItem(*_editingInfluencer, item->Index());
+      if (_editingInfluencer != nullptr)
+        _gameController->AttemptInputBrowseInfluencerItem(*_editingInfluencer, item->Index());
       break;
     case InGameElementTypeEnum::Shop:
       if (_editingShop != nullptr) _gameController->AttemptInputBrowseShopItem(*_editingShop, item->Index());
@@ -531,7 +567,7 @@ void GameUIController::HandleInputPlay() {
     return;
   }
   if (!IsEditingElement()) ChangeNavigationMode(GameControllersNavigationModeEnum::Default, true);
-  _gameController->AttemptInputStartDay();
+  ExecuteAction(*_gameController, PlayerAction::StartDay());
 }
 
 void GameUIController::HandleInputDisplayObjective() {
@@ -597,7 +633,7 @@ void GameUIController::HandleInputRestartAtDay(int32_t dayIndex) {
     _mapUICanvasController->BackPanelUIController_->HidePanel();
   }
   ResetDaySpeed();
-  if (_gameController != nullptr) _gameController->AttemptInputRestart(dayIndex);
+  if (_gameController != nullptr) ExecuteAction(*_gameController, PlayerAction::Restart(dayIndex));
 }
 
 void GameUIController::HandleInputCycleSummaryCapsuleButtons(bool goRight) {
@@ -610,6 +646,25 @@ void GameUIController::HandleInputCycleSummaryCapsuleButtons(bool goRight) {
   if (t > largest) t = smallest;
   if (t < smallest) t = largest;
   _mapUICanvasController->OnDailySummaryCapsuleToggleButtonClick(t);
+}
+
+bool GameUIController::IsLocationHighlighted() const {
+  const InGameNavigationController* nav =
+      _mapUICanvasController != nullptr ? _mapUICanvasController->InGameNavigationController_ : nullptr;
+  const auto* element =
+      nav != nullptr ? dynamic_cast<const MapElementSelectable*>(nav->CurrentElementSelected()) : nullptr;
+  if (element == nullptr) return false;
+  if (const ShopController* shop = element->Shop()) return shop->_selectionVisualizerVisible;
+  if (const InfluencerController* influencer = element->Influencer()) return influencer->_selectionVisualizerVisible;
+  if (const WalkerEmitterController* emitter = element->Emitter()) return emitter->_selectionVisualizerVisible;
+  return false;
+}
+
+void GameUIController::HandleInputPickSummaryCapsuleButton(CapsuleToggleType type) {
+  if (_mapUICanvasController == nullptr) return;
+  DailySummaryCapsuleUIController* capsule = _mapUICanvasController->DailySummaryCapsuleUIController_;
+  if (capsule == nullptr || !capsule->IsDisplaying()) return;
+  _mapUICanvasController->OnDailySummaryCapsuleToggleButtonClick(static_cast<int>(type));
 }
 
 void GameUIController::TransitionBackToMenu() {
@@ -670,9 +725,10 @@ void GameUIController::SetupGame(int64_t currentMoney, int64_t currentTotalMoney
   MapUICanvasController* canvas = _mapUICanvasController;
   if (canvas == nullptr) return;
 
-  const bool showPauseButtons = _tutorialController == nullptr ||
-                                (_context.userData != nullptr && _context.userData->IsEntryFirstMilestonedMapCompleted(0)) ||
-                                _tutorialController->HasBoughtAShop();
+  const bool showPauseButtons =
+      _tutorialController == nullptr ||
+      (_context.userData != nullptr && _context.userData->IsEntryFirstMilestonedMapCompleted(0)) ||
+      _tutorialController->HasBoughtAShop();
   if (canvas->BackButton != nullptr) canvas->BackButton->SetActive(showPauseButtons);
   if (canvas->ManualButton != nullptr) canvas->ManualButton->SetActive(showPauseButtons);
 
@@ -693,7 +749,8 @@ void GameUIController::SetupGame(int64_t currentMoney, int64_t currentTotalMoney
   bool shouldDisplayFreeShopTutorial = false;
   if (canvas->FreeShopPanelUIController_ != nullptr) {
     shouldDisplayFreeShopTutorial = canvas->FreeShopPanelUIController_->ShouldDisplayFreeShopTutorial();
-    canvas->FreeShopPanelUIController_->Setup(currentNbFreeShop, shouldDisplayFreeShopTutorial && currentDayNumber == 1);
+    canvas->FreeShopPanelUIController_->Setup(currentNbFreeShop,
+                                              shouldDisplayFreeShopTutorial && currentDayNumber == 1);
   }
   if (currentDayNumber != 1) return;
   if (canvas->WelcomePanelUIController_ != nullptr) canvas->WelcomePanelUIController_->AnimateDisplayWelcome(0.4f);
@@ -731,7 +788,8 @@ void GameUIController::OnGameControllerEndingDay(int32_t dayIndex, int64_t curre
     if (canvas->InGameNavigationController_ != nullptr) canvas->InGameNavigationController_->SetAtDay(false);
     if (canvas->CompletionPanelUIController_ != nullptr) canvas->CompletionPanelUIController_->OnDayEnding(true);
     if (DailySummaryCapsuleUIController* capsule = canvas->DailySummaryCapsuleUIController_) {
-      capsule->StartSequence(capsule->DoAnimateDisplay(currentTotalMoney, dailyTotalAmountCharged, previousBestTotalMoney));
+      capsule->StartSequence(
+          capsule->DoAnimateDisplay(currentTotalMoney, dailyTotalAmountCharged, previousBestTotalMoney));
     }
     if (canvas->DailyInfluencerSummaryPanelUIController_ != nullptr) {
       canvas->DailyInfluencerSummaryPanelUIController_->AnimateDisplay(dailyLoanProfit);
@@ -859,16 +917,16 @@ Sequence GameUIController::DoOnGameControllerEndOfGameLost(int64_t previousMaxTo
   MapUICanvasController* canvas = _mapUICanvasController;
   if (canvas == nullptr || canvas->LostAnimationPanelUIController == nullptr) co_return;
   ResultPanelUIController* lost = canvas->LostAnimationPanelUIController;
-  const LosingSentence* sentence = _context.sentences != nullptr ? _context.sentences->GetCurrentLosingSentence() : nullptr;
+  const LosingSentence* sentence =
+      _context.sentences != nullptr ? _context.sentences->GetCurrentLosingSentence() : nullptr;
   co_await lost->DoAnimateShowLost(sentence, previousMaxTotalMoney, currentTotalMoney, totalMoneyGoal);
   lost->HidePanel();
   if (canvas->BackPanelUIController_ != nullptr) canvas->BackPanelUIController_->DisplayPanel(false);
   StartSequence(DoDelayStartListeningToUserInput(kPanelListeningDelay));
 }
 
-Sequence GameUIController::DoOnGameControllerEndOfGameWon(const std::string* leaderBoard,
-                                                          int64_t previousMaxTotalMoney, int64_t currentTotalMoney,
-                                                          int64_t totalMoneyGoal) {
+Sequence GameUIController::DoOnGameControllerEndOfGameWon(const std::string* leaderBoard, int64_t previousMaxTotalMoney,
+                                                          int64_t currentTotalMoney, int64_t totalMoneyGoal) {
   co_await DoEndOfGame();
   MapUICanvasController* canvas = _mapUICanvasController;
   if (canvas == nullptr || canvas->WonAnimationPanelUIController == nullptr) co_return;
@@ -917,7 +975,7 @@ Sequence GameUIController::DoOnGameControllerMoneyGoalIsReached(MapChainingEnum 
 
   const WonPanelPlayerChoiceEnum choice = won->PlayerChoice();
   if (choice == WonPanelPlayerChoiceEnum::Continue) {
-    game->AttemptInputContinueThisMilestone();
+    ExecuteAction(*game, PlayerAction::ContinueAtMoneyGoal());
     won->HidePanel();
     if (_context.sound != nullptr) _context.sound->CrossfadeMusicTo(MapMusic(), 1.0f);
     ResetDaySpeed();
@@ -927,7 +985,8 @@ Sequence GameUIController::DoOnGameControllerMoneyGoalIsReached(MapChainingEnum 
              nextMapConfig != nullptr) {
     won->HidePanel();
     if (_context.sound != nullptr) _context.sound->CrossfadeMusicTo(MapMusic(), 1.0f);
-    const float fraction = game->AttemptInputChainToNextMilestone(nextMapConfig);
+    ExecuteAction(*game, PlayerAction::ChainAtMoneyGoal());
+    const float fraction = game->GoalFraction();
     if (canvas->BackPanelUIController_ != nullptr) canvas->BackPanelUIController_->RefreshMapConfig();
     if (canvas->ManualPanelUIController_ != nullptr) canvas->ManualPanelUIController_->RefreshMapConfig();
     ResetDaySpeed();

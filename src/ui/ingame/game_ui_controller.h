@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/event.h"
-#include "engine/core/pointer.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
-#include "engine/core/sequence.h"
+#include "engine/draw/render.h"
+#include "engine/input/pointer.h"
+#include "engine/runtime/event.h"
+#include "engine/runtime/scene.h"
+#include "engine/runtime/sequence.h"
 #include "simulation/interfaces.h"
 #include "ui/ingame/manage_input.h"
 #include "ui/ingame/navigation.h"
@@ -79,7 +79,7 @@ struct GameUIContext {
   const Localisation* localisation = nullptr;          // terms show as their keys without
   const RenderSettings* render = nullptr;              // camera and viewport of the taps
   const PointerState* pointer = nullptr;               // the frame's pointer (none: no pointer input)
-  std::function<bool()> escapeReleased;                // the Escape key went up this frame
+  std::function<bool()> escapePressed;                 // the Escape key went down this frame
   const AppEvents* appEvents = nullptr;                // read every frame for focus loss (optional)
   // Starts a scene transition; by default the global transition controller's TransitionToScene.
   std::function<void(const std::string& sceneName)> transitionToScene;
@@ -164,13 +164,15 @@ class GameUIController : public Component, public IGameUI, public IMapInputHandl
   void HandleSpecialArea_LightInput();
   void HandleInputPlay();
   void HandleInputDisplayObjective();
-  void HandleInputDisplayBackPanel() override;
+  void HandleInputDisplayBackPanel();
   void HandleInputDisplayManualPanel();
   void HandleInputHideBackPanelAndResume();
   void HandleInputHideManualPanelAndResume();
   void HandleInputQuit();
   void HandleInputRestartAtDay(int32_t dayIndex);
   void HandleInputCycleSummaryCapsuleButtons(bool goRight);
+  // A summary toggle picked by its own key (keyboard 1, 2, 3), while the capsule shows.
+  void HandleInputPickSummaryCapsuleButton(CapsuleToggleType type);
   void TransitionBackToMenu();
   void TransitionToNextChallenge(const MapConfigSO* nextMapConfig);
   // The application's focus (the game calls it, or it is read from the context's app events).
@@ -192,10 +194,13 @@ class GameUIController : public Component, public IGameUI, public IMapInputHandl
   CalendarSpecialEventTypeEnum CalendarSpecialEvent() const override;
   void HandleMapSpecialColliderHitInput(Collider2D& collider) override;
   void HandleEmptyMapTap() override;
+  void HandleEscape() override;
 
  private:
   Sequence DoStart();
   Sequence DoEndOfGame();  // the first step shared by the won and lost sequences
+  // A location shows the keyboard and controller highlight (selected, its browser closed).
+  bool IsLocationHighlighted() const;
   void SubscribeToCanvas();
   void PlayButtonSound();
   void PlayNegativeSound();
@@ -216,7 +221,7 @@ class GameUIController : public Component, public IGameUI, public IMapInputHandl
   GameControllersNavigationModeEnum _navigationMode = GameControllersNavigationModeEnum::Undefined;
   int32_t _daySpeed = 0;
   MapInputReader _input;
-  bool _awaitingActionPerformed = false;  // by a fixed step since the last frame's input
+  bool _awaitingActionPerformed = false;  // after a fixed step since the last frame's input
 
   std::vector<std::unique_ptr<MapElementSelectable>> _selectables;
   std::map<const Component*, MapElementSelectable*> _selectableOf;

@@ -1,14 +1,18 @@
+// The influencer browser: building its panel, items, buttons and description popup, and drawing the
+// influencer's browse state on them.
+
 #include "ui/ingame/influencer_browser.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "config/libraries.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
 #include "presentation/sound_manager.h"
 #include "presentation/sprites.h"
 #include "simulation/data_helper.h"
+#include "simulation/game_controller.h"
 
 namespace qm {
 
@@ -16,43 +20,31 @@ using namespace browser_parts;
 
 namespace {
 
-constexpr size_t kDescriptionLines = 4;
+constexpr size_t kDescriptionLines = 6;
 constexpr float kDescriptionSize = 0.13f;
-constexpr float kDescriptionLineStep = 0.2f;
+constexpr float kDescriptionLineStep = 0.19f;
 // Code points per line: the popup is about 2.1 units wide and a character about 0.55 em.
 constexpr size_t kDescriptionLineLength = 28;
+
+struct InfluencerTerms {
+  std::string_view name;
+  std::string_view effect;       // the card's short line
+  std::string_view description;  // the popup's text
+};
+InfluencerTerms TermsOf(InfluencerTypeEnum type) {
+  switch (type) {
+    case InfluencerTypeEnum::Credit: return {"influencers/name_credit", "influencers/loan_short", "influencers/loan"};
+    case InfluencerTypeEnum::Sales: return {"influencers/name_sales", "influencers/sales_short", "influencers/sales"};
+    case InfluencerTypeEnum::Brainwash:
+      return {"influencers/name_brainwash", "influencers/brainwash_short", "influencers/brainwash"};
+    case InfluencerTypeEnum::None: break;
+  }
+  return {};
+}
 constexpr float kPopupHeight = 0.3f + kDescriptionLineStep * static_cast<float>(kDescriptionLines);
 constexpr Vec2 kPopupSize{kPanelWidth, kPopupHeight};
 
 PanelLayout LayoutFor(size_t itemCount) { return LayoutPanel(itemCount, kPopupHeight); }
-
-size_t CodePoints(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
-  }));
-}
-
-// Breaks a text into lines of at most `length` code points at blanks (a longer word gets a
-// line of its own); the last line takes what is left when there are more than `maxLines`.
-std::vector<std::string> WrapWords(std::string_view text, size_t length, size_t maxLines) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t blank = text.find(' ', start);
-    const std::string_view word = text.substr(start, blank == std::string_view::npos ? blank : blank - start);
-    start = blank == std::string_view::npos ? text.size() : blank + 1;
-    if (word.empty()) continue;
-    if (!line.empty() && CodePoints(line) + 1 + CodePoints(word) > length && lines.size() + 1 < maxLines) {
-      lines.push_back(std::move(line));
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 }  // namespace
 
@@ -105,7 +97,14 @@ void InfluencerDetailPopupUIController::DisplaySelectionVisualizer(bool selected
 InfluencerBrowserUIController::InfluencerBrowserUIController(BrowserContext context)
     : context_(std::make_shared<const BrowserContext>(std::move(context))) {}
 
-void InfluencerBrowserUIController::Awake() { Build(); }
+void InfluencerBrowserUIController::Awake() {
+  Build();
+  WantUpdate();
+}
+
+void InfluencerBrowserUIController::Update() {
+  if (IsDisplayed()) RefreshAffordability();
+}
 
 void InfluencerBrowserUIController::Build() {
   if (_panel != nullptr) return;
@@ -122,12 +121,15 @@ void InfluencerBrowserUIController::Build() {
     BuildActionButton(b, color, icon);
     return b;
   };
-  _buyButton = &button("BuyButton", InGameBrowserActionTypeEnum::BuyInfluencer, palette::kGold, SpriteLibrary::kShopBuyIcon);
+  _buyButton =
+      &button("BuyButton", InGameBrowserActionTypeEnum::BuyInfluencer, palette::kGold, SpriteLibrary::kShopBuyIcon);
   _destroyButton = &button("DestroyButton", InGameBrowserActionTypeEnum::DestroyInfluencer, palette::kCoral, {});
   AddGlyphObject(_destroyButton->object(), "Icon", {-kButtonSize.x * 0.5f + 0.3f, 0.0f}, Glyph::Cross, 0.3f,
                  palette::kInk, browser_sorting::kIcon);
   _exchangeButton = &button("ExchangeButton", InGameBrowserActionTypeEnum::ExchangeInfluencer, palette::kSky,
                             SpriteLibrary::kShopExchangeIcon);
+
+  _browsedInfo = BuildInfoParts(panel, LayoutFor(3));
 
   SceneObject& o = BuildPopupFrame(panel, "InfluencerDetailPopup", {}, kPopupSize);
   auto& popup = o.Add<InfluencerDetailPopupUIController>(context_);
@@ -165,22 +167,23 @@ void InfluencerBrowserUIController::BuildItems(size_t count) {
     b->object().transform.localPosition = {0.0f, l.buttonY, 0.0f};
   }
   _detailPopup->object().transform.localPosition = {0.0f, l.popupY, 0.0f};
+  MoveInfoParts(_browsedInfo, l);
   FitPanelBackground(panel, l);
 }
 
-void InfluencerBrowserUIController::Init(const std::vector<InfluencerConfig>* influencerConfigs) {
-  Initialize(influencerConfigs != nullptr ? *influencerConfigs : std::vector<InfluencerConfig>{});
-}
-
-void InfluencerBrowserUIController::Initialize(const std::vector<InfluencerConfig>& influencerConfigs) {
+void InfluencerBrowserUIController::Init(const std::vector<InfluencerConfig>* influencerConfigs,
+                                         const InfluencerBrowseState& state) {
   Build();
-  _influencerConfigs = influencerConfigs;
+  _influencerConfigs = influencerConfigs != nullptr ? *influencerConfigs : std::vector<InfluencerConfig>{};
   BuildItems(_influencerConfigs.size());
   for (size_t i = 0; i < _influencerItems.size() && i < _influencerConfigs.size(); ++i) {
     _influencerItems[i]->Initialize(_influencerConfigs[i].InfluencerType, _influencerConfigs[i].BuyingCost);
   }
-  _browsingIndex = -1;
-  _managingIndex = -1;
+  state_ = &state;
+}
+
+bool InfluencerBrowserUIController::IsBrowsing() const {
+  return state_->browsingIndex >= 0 && static_cast<size_t>(state_->browsingIndex) < _influencerConfigs.size();
 }
 
 bool InfluencerBrowserUIController::IsDisplayed() const { return _panel != nullptr && _panel->activeSelf(); }
@@ -191,37 +194,18 @@ void InfluencerBrowserUIController::Display() {
 
 void InfluencerBrowserUIController::Hide() { ClosePanel(*_panel, *context_); }
 
-void InfluencerBrowserUIController::SetBrowsingIndex(int newBrowsingIndex) {
-  if (newBrowsingIndex == _browsingIndex) return;
-  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, _browsingIndex)) item->SetSelected(false);
-  _browsingIndex = newBrowsingIndex;
-  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, _browsingIndex)) item->SetSelected(true);
-  RefreshButtonView();
-}
-
-void InfluencerBrowserUIController::SetManagingIndex(int index) {
-  _managingIndex = index;
-  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, index)) item->SetManaged(true);
-}
-
-void InfluencerBrowserUIController::ResetManagingIndex() {
-  if (_managingIndex < 0) return;
-  if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, _managingIndex)) item->SetManaged(false);
-  _managingIndex = -1;
-}
-
 void InfluencerBrowserUIController::RefreshButtonView() {
   if (_buyButton == nullptr) return;
-  const bool browsing = _browsingIndex >= 0 && static_cast<size_t>(_browsingIndex) < _influencerConfigs.size();
+  const bool browsing = IsBrowsing();
   const std::string cost =
-      browsing ? DataHelper::FormatMoney(_influencerConfigs[static_cast<size_t>(_browsingIndex)].BuyingCost)
+      browsing ? DataHelper::FormatMoney(_influencerConfigs[static_cast<size_t>(state_->browsingIndex)].BuyingCost)
                : std::string();
-  if (_managingIndex < 0) {
+  if (!state_->IsManaging()) {
     _exchangeButton->Display(false);
     _destroyButton->Display(false);
     _buyButton->SetText(cost);
     _buyButton->Display(browsing);
-  } else if (_browsingIndex == _managingIndex) {
+  } else if (state_->browsingIndex == state_->managingIndex) {
     _buyButton->Display(false);
     _exchangeButton->Display(false);
     _destroyButton->SetText({});
@@ -232,75 +216,55 @@ void InfluencerBrowserUIController::RefreshButtonView() {
     _exchangeButton->SetText(cost);
     _exchangeButton->Display(browsing);
   }
-}
-
-void InfluencerBrowserUIController::StartBrowsingInfluencerTypes() {
-  Build();
-  SetBrowsingIndex(-1);
-  RefreshButtonView();
-  Display();
-}
-
-void InfluencerBrowserUIController::StartManagingInfluencer(int currentInfluencerConfigIndex) {
-  Build();
-  SetManagingIndex(currentInfluencerConfigIndex);
-  SetBrowsingIndex(currentInfluencerConfigIndex);
-  RefreshButtonView();
-  OpenDetailPopup();
-  Display();
-}
-
-void InfluencerBrowserUIController::CancelBrowsingInfluencerTypes() {
-  Build();
-  SetBrowsingIndex(-1);
-  CloseAnyDetailPopup();
-  RefreshButtonView();
-  Hide();
-}
-
-void InfluencerBrowserUIController::CancelManagingInfluencer() {
-  Build();
-  SetBrowsingIndex(-1);
-  ResetManagingIndex();
-  CloseAnyDetailPopup();
-  RefreshButtonView();
-  Hide();
-}
-
-void InfluencerBrowserUIController::AttemptInputBrowseInfluencerItem(int itemIndex) {
-  if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= _influencerConfigs.size()) {
-    DebugHelper::LogWarning("(InfluencerBrowserUIController) No influencer item " + std::to_string(itemIndex));
-    return;
-  }
-  if (_isDisplayingDetailPopup) {
-    CloseAnyDetailPopup();
-  } else if (_browsingIndex == -1 || _browsingIndex != itemIndex) {
-    SetBrowsingIndex(itemIndex);
+  if (browsing) {
+    const InfluencerTerms terms =
+        TermsOf(_influencerConfigs[static_cast<size_t>(state_->browsingIndex)].InfluencerType);
+    std::vector<std::string> lines = WrapWords(context_->Translate(terms.effect), kInfoLineLength, 2);
+    lines.resize(2);
+    ShowInfo(_browsedInfo, context_->Translate(terms.name), std::move(lines[0]), std::move(lines[1]));
   } else {
-    OpenDetailPopup();
+    ShowInfoHint(_browsedInfo, context_->Translate("browser/choose"));
   }
-  Play(*context_, &SoundManager::PlayCurrentShopBrowsingChanged);
+  RefreshAffordability();
 }
 
-void InfluencerBrowserUIController::OpenDetailPopup() {
-  if (_browsingIndex < 0 || static_cast<size_t>(_browsingIndex) >= _influencerConfigs.size()) return;
-  _isDisplayingDetailPopup = true;
-  std::string description;
-  switch (_influencerConfigs[static_cast<size_t>(_browsingIndex)].InfluencerType) {
-    case InfluencerTypeEnum::Credit: description = context_->Translate("influencers/loan"); break;
-    case InfluencerTypeEnum::Sales: description = context_->Translate("influencers/sales"); break;
-    case InfluencerTypeEnum::Brainwash: description = context_->Translate("influencers/brainwash"); break;
-    case InfluencerTypeEnum::None: break;
+void InfluencerBrowserUIController::RefreshAffordability() {
+  if (_buyButton == nullptr) return;
+  if (game_ == nullptr) game_ = FindGameController(object().scene());
+  const bool affordable = game_ == nullptr || !IsBrowsing() ||
+                          game_->CanBuyInfluencer(_influencerConfigs[static_cast<size_t>(state_->browsingIndex)]);
+  _buyButton->SetAffordable(affordable);
+  _exchangeButton->SetAffordable(affordable);
+}
+
+void InfluencerBrowserUIController::ShowBrowseState(const InfluencerBrowseState& before, BrowseEvent event,
+                                                    BrowsePress) {
+  Build();
+  const InfluencerBrowseState& now = *state_;
+  if (before.managingIndex != now.managingIndex) {
+    if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, before.managingIndex))
+      item->SetManaged(false);
+    if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, now.managingIndex)) item->SetManaged(true);
   }
-  _detailPopup->RefreshView(std::move(description));
+  if (before.browsingIndex != now.browsingIndex) {
+    if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, before.browsingIndex))
+      item->SetSelected(false);
+    if (InfluencerBrowserItemUIController* item = ItemAt(_influencerItems, now.browsingIndex)) item->SetSelected(true);
+  }
+  if (before.displayingDetailPopup && !now.displayingDetailPopup) _detailPopup->Hide();
+  RefreshButtonView();
+  if (!before.displayingDetailPopup && now.displayingDetailPopup) ShowDetailPopup();
+  if (event == BrowseEvent::ItemPressed) Play(*context_, &SoundManager::PlayCurrentShopBrowsingChanged);
+  if (event == BrowseEvent::Opened) Display();
+  if (event == BrowseEvent::Closed) Hide();
+}
+
+void InfluencerBrowserUIController::ShowDetailPopup() {
+  if (!IsBrowsing()) return;
+  const InfluencerTerms terms = TermsOf(_influencerConfigs[static_cast<size_t>(state_->browsingIndex)].InfluencerType);
+  _detailPopup->RefreshView(terms.description.empty() ? std::string() : context_->Translate(terms.description));
   _detailPopup->Display();
   Play(*context_, &SoundManager::PlayShowShopDetailSound);
-}
-
-void InfluencerBrowserUIController::CloseAnyDetailPopup() {
-  if (!_isDisplayingDetailPopup) return;
-  _detailPopup->Hide();
-  _isDisplayingDetailPopup = false;
 }
 
 void InfluencerBrowserUIController::NotifyButtonActionRefused() {
@@ -310,7 +274,7 @@ void InfluencerBrowserUIController::NotifyButtonActionRefused() {
 // ---- Navigation ----------------------------------------------------------------------------------
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::FirstSelectable() {
-  if (_managingIndex >= 0) return _destroyButton;
+  if (state_->IsManaging()) return _destroyButton;
   if (_influencerItems.empty()) return nullptr;
   return _influencerItems[std::min<size_t>(1, _influencerItems.size() - 1)];
 }
@@ -324,11 +288,11 @@ IInGameBrowserElementSelectable* InfluencerBrowserUIController::FindBrowserSelec
 }
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::BrowsedItemSelectable() {
-  return ItemAt(_influencerItems, _browsingIndex);
+  return ItemAt(_influencerItems, state_->browsingIndex);
 }
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::PopupSelectable() {
-  return _isDisplayingDetailPopup && _detailPopup->IsShown() ? _detailPopup : nullptr;
+  return state_->displayingDetailPopup && _detailPopup->IsShown() ? _detailPopup : nullptr;
 }
 
 IInGameBrowserElementSelectable* InfluencerBrowserUIController::ActionButtonSelectable() {

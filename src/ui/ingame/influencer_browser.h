@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
+#include "engine/draw/render.h"
+#include "engine/runtime/scene.h"
 #include "simulation/interfaces.h"
+#include "ui/ingame/browser_parts.h"
 #include "ui/ingame/navigation.h"
-#include "ui/ingame/shop_browser.h"
 
 namespace qm {
 
@@ -82,18 +82,14 @@ class InfluencerBrowserUIController : public Component, public IInfluencerBrowse
 
   // Builds the panel (hidden) under the influencer object.
   void Awake() override;
+  // While shown, the action buttons follow what the player can afford.
+  void Update() override;
 
-  // Called by the InfluencerController (IInfluencerBrowser).
-  void Init(const std::vector<InfluencerConfig>* influencerConfigs) override;
-  void Initialize(const std::vector<InfluencerConfig>& influencerConfigs);
-  void StartBrowsingInfluencerTypes() override;
-  void CancelBrowsingInfluencerTypes() override;
-  void StartManagingInfluencer(int currentInfluencerConfigIndex) override;
-  void CancelManagingInfluencer() override;
-  void AttemptInputBrowseInfluencerItem(int itemIndex) override;
+  // Called by the InfluencerController (IInfluencerBrowser): the browser draws the influencer's
+  // browse state.
+  void Init(const std::vector<InfluencerConfig>* influencerConfigs, const InfluencerBrowseState& state) override;
+  void ShowBrowseState(const InfluencerBrowseState& before, BrowseEvent event, BrowsePress press) override;
   void NotifyButtonActionRefused() override;
-  int BrowsingIndex() const override { return _browsingIndex; }
-  void CloseAnyDetailPopup();
   void RefreshButtonView();
 
   // Controller navigation (IInGameSelectableBrowser).
@@ -104,9 +100,10 @@ class InfluencerBrowserUIController : public Component, public IInfluencerBrowse
   IInGameBrowserElementSelectable* PopupSelectable() override;
   IInGameBrowserElementSelectable* ActionButtonSelectable() override;
 
-  // State.
-  int ManagingIndex() const { return _managingIndex; }
-  bool IsDisplayingDetailPopup() const { return _isDisplayingDetailPopup; }
+  // The state shown.
+  int BrowsingIndex() const { return state_->browsingIndex; }
+  int ManagingIndex() const { return state_->managingIndex; }
+  bool IsDisplayingDetailPopup() const { return state_->displayingDetailPopup; }
   bool IsDisplayed() const;
   SceneObject& Panel() const { return *_panel; }
 
@@ -116,23 +113,25 @@ class InfluencerBrowserUIController : public Component, public IInfluencerBrowse
   BrowserActionButtonUIController* _destroyButton = nullptr;
   BrowserActionButtonUIController* _exchangeButton = nullptr;
   InfluencerDetailPopupUIController* _detailPopup = nullptr;
+  // The browsed type's card: its name and what it does to the walkers in its area.
+  browser_parts::InfoParts _browsedInfo;
 
  private:
+  void RefreshAffordability();
   void Build();
   void BuildItems(size_t count);
   void Display();
   void Hide();
-  void SetBrowsingIndex(int newBrowsingIndex);
-  void SetManagingIndex(int index);
-  void ResetManagingIndex();
-  void OpenDetailPopup();
+  void ShowDetailPopup();
+  bool IsBrowsing() const;
 
   std::shared_ptr<const BrowserContext> context_;
   SceneObject* _panel = nullptr;
   std::vector<InfluencerConfig> _influencerConfigs;
-  int _browsingIndex = -1;
-  int _managingIndex = -1;
-  bool _isDisplayingDetailPopup = false;
+  // The influencer's browse state (a closed one until the influencer hands its own over).
+  InfluencerBrowseState closed_;
+  const InfluencerBrowseState* state_ = &closed_;
+  GameController* game_ = nullptr;
 };
 
 // Adds an influencer browser to an influencer object (MapSceneHooks::addInfluencerBrowser).

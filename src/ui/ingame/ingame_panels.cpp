@@ -1,15 +1,27 @@
+// The smaller in-game panels: the play button, the completion panel, the welcome title, the
+// messages and the result panel, each built by Create and animated on real time.
+//
+// Contents:
+//   Play button
+//   Completion panel
+//   Welcome title
+//   Message lines
+//   Plain result panel
+
 #include "ui/ingame/ingame_panels.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/localisation.h"
-#include "engine/core/text_tween.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/text_tween.h"
+#include "input/input_controls_helper.h"
 #include "presentation/sound_manager.h"
 #include "presentation/sprites.h"
 #include "simulation/data_helper.h"
+#include "ui/ingame/navigation.h"
 
 namespace qm {
 namespace {
@@ -17,7 +29,7 @@ namespace {
 using namespace panel_build;
 
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kPanelFill{palette::kInk.r, palette::kInk.g, palette::kInk.b, 0.88f};
+constexpr Color kPanelFill = palette::kInk;  // opaque: the map does not show through the panels
 constexpr Color kStarIdle{0.4f, 0.4f, 0.4f, 1.0f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr std::string_view kInfinity = "∞";
@@ -40,11 +52,11 @@ PanelGlyph& AddGlyph(SceneObject& parent, std::string name, Vec2 anchor, Vec2 po
   return glyph;
 }
 
-// A rounded button with a label.
+// A rounded button with a label, marked while it has the keyboard's or controller's focus.
 UIButton& AddTextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, Color fill,
                         UILabel*& label) {
   UIImage& image = Image(parent, std::move(name), anchor, kCentre, position, size, fill, size.y * 0.5f);
-  image.raycastTarget = true;
+  image.object().Add<UISelectionVisualizer>()._visualizerTemplate = BuildFocusHighlight;
   auto& button = image.object().Add<UIButton>();
   button.transition = Selectable::Transition::Scale;
   button.targetGraphic = &image;
@@ -53,6 +65,38 @@ UIButton& AddTextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2
 }
 
 }  // namespace
+
+SceneObject& BuildFocusHighlight(SceneObject& button) {
+  constexpr float kOutset = 8.0f;
+  SceneObject& highlight = button.CreateChild("SelectionVisualizer");
+  auto& rect = highlight.Add<RectTransform>();
+  rect.ignoreLayout = true;
+  rect.SetStretch(-kOutset, -kOutset, -kOutset, -kOutset);
+  auto& frame = highlight.Add<UIImage>();
+  frame.raycastTarget = false;
+  frame.fillCenter = false;
+  frame.color = kWhite;  // opaque: its alpha would fade the frame away
+  frame.outlineColor = palette::kPaper;
+  frame.outlineWidth = 5.0f;
+  const UIImage* picture = button.Get<UIImage>();
+  frame.cornerRadius = (picture != nullptr ? picture->cornerRadius : 0.0f) + kOutset;
+  frame.sortingOffset = 5;
+  return highlight;
+}
+
+UIButton& panel_build::TextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                                  const std::string& text, Color fill) {
+  UIImage& background = Image(parent, std::move(name), anchor, {0.5f, 0.5f}, position, size, fill, size.y * 0.5f);
+  SceneObject& o = background.object();
+  UILabel& label =
+      Label(o, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {}, size, 34.0f, palette::kPaper, TextAlign::Center, true);
+  label.style.valign = TextVAlign::Middle;
+  label.text = text;
+  o.Add<UISelectionVisualizer>()._visualizerTemplate = BuildFocusHighlight;
+  auto& button = o.Add<ExtendedButton>();
+  button.targetGraphic = &background;
+  return button;
+}
 
 // ---- Play button -------------------------------------------------------------------------------
 
@@ -88,22 +132,22 @@ CompletionPanelUIController& CompletionPanelUIController::Create(SceneObject& pa
   panel._gaugeImage = &gaugeObject.Add<RingGaugeGraphic>();
   panel._gaugeImage->color = palette::kTeal;
   panel._gaugeImage->raycastTarget = false;
-  UIImage& playImage = Image(root, "PlayButton", {0.0f, 0.5f}, kCentre, {80.0f, 0.0f}, {100.0f, 100.0f},
-                             palette::kPaper, 50.0f);
+  UIImage& playImage =
+      Image(root, "PlayButton", {0.0f, 0.5f}, kCentre, {80.0f, 0.0f}, {100.0f, 100.0f}, palette::kPaper, 50.0f);
   playImage.raycastTarget = true;
   panel._playButton = &playImage.object().Add<UIButton>();
   panel._playButton->transition = Selectable::Transition::Scale;
   panel._playButton->targetGraphic = &playImage;
-  PanelGlyph& playGlyph = AddGlyph(playImage.object(), "Glyph", kCentre, {}, {56.0f, 56.0f},
-                                   PanelGlyphKind::PlayNight, palette::kInk);
+  PanelGlyph& playGlyph =
+      AddGlyph(playImage.object(), "Glyph", kCentre, {}, {56.0f, 56.0f}, PanelGlyphKind::PlayNight, palette::kInk);
   panel._playButtonAnimator = &playImage.object().Add<PlayButtonAnimator>();
   panel._playButtonAnimator->glyph = &playGlyph;
   panel._togglePlayGlyph = &AddGlyph(root, "TogglePlayGlyph", {0.0f, 0.5f}, {124.0f, 44.0f}, {30.0f, 30.0f},
                                      PanelGlyphKind::ControllerX, palette::kSky);
 
   // The objective button: the day counter and the percentage beside the play button.
-  UIImage& objectiveImage = Image(root, "ObjectiveButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f},
-                                  {282.0f, 134.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, 20.0f);
+  UIImage& objectiveImage = Image(root, "ObjectiveButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f}, {282.0f, 134.0f},
+                                  {1.0f, 1.0f, 1.0f, 0.0f}, 20.0f);
   objectiveImage.raycastTarget = true;
   panel._objectiveButton = &objectiveImage.object().Add<UIButton>();
   panel._objectiveButton->transition = Selectable::Transition::None;
@@ -119,8 +163,8 @@ CompletionPanelUIController& CompletionPanelUIController::Create(SceneObject& pa
   UILabel& slash = Label(details, "DaySeparator", {0.0f, 0.0f}, kCentre, {202.0f, 40.0f}, {20.0f, 40.0f}, 30.0f,
                          palette::kMist, TextAlign::Center);
   slash.text = "/";
-  panel._totalDayTextField = &Label(details, "TotalDays", {0.0f, 0.0f}, {0.0f, 0.5f}, {214.0f, 40.0f},
-                                    {60.0f, 40.0f}, 30.0f, palette::kMist, TextAlign::Left);
+  panel._totalDayTextField = &Label(details, "TotalDays", {0.0f, 0.0f}, {0.0f, 0.5f}, {214.0f, 40.0f}, {60.0f, 40.0f},
+                                    30.0f, palette::kMist, TextAlign::Left);
   panel._percentTextField = &Label(details, "Percent", {0.0f, 0.0f}, {1.0f, 0.5f}, {190.0f, 98.0f}, {120.0f, 52.0f},
                                    44.0f, palette::kTeal, TextAlign::Right, true);
   panel._percentCharacter = &Label(details, "PercentCharacter", {0.0f, 0.0f}, {0.0f, 0.5f}, {196.0f, 100.0f},
@@ -238,9 +282,7 @@ void CompletionPanelUIController::AnimateDisplayObjectiveDetail(float delay, flo
   TweenFloat(t, _objectiveTextField, &_objectiveTextField->color.a, 1.0f, 0.4f)
       .SetDelay(delay + 0.2f)
       .SetEase(Ease::InSine);
-  TweenFloat(t, _objectiveText, &_objectiveText->color.a, 0.0f, 1.0f)
-      .SetDelay(delay + duration)
-      .SetEase(Ease::OutSine);
+  TweenFloat(t, _objectiveText, &_objectiveText->color.a, 0.0f, 1.0f).SetDelay(delay + duration).SetEase(Ease::OutSine);
   TweenFloat(t, _objectiveTextField, &_objectiveTextField->color.a, 0.0f, 1.0f)
       .SetDelay(delay + duration + 0.2f)
       .SetEase(Ease::OutSine);
@@ -265,8 +307,8 @@ WelcomePanelUIController& WelcomePanelUIController::Create(SceneObject& parent, 
   panel._welcomeText = &Label(*panel._panel, "Welcome", kCentre, kCentre, {0.0f, -90.0f}, {1200.0f, 70.0f}, 40.0f,
                               palette::kMist, TextAlign::Center);
   panel._welcomeText->text = context.Translate("ingame/welcome");
-  panel._townNameTextField = &Label(*panel._panel, "TownName", kCentre, kCentre, {0.0f, 0.0f}, {1400.0f, 110.0f},
-                                    72.0f, panel._color, TextAlign::Center, true);
+  panel._townNameTextField = &Label(*panel._panel, "TownName", kCentre, kCentre, {0.0f, 0.0f}, {1400.0f, 110.0f}, 72.0f,
+                                    panel._color, TextAlign::Center, true);
   panel.ResetAndHideWelcome();
   return panel;
 }
@@ -312,7 +354,7 @@ MapMessagePanelUIController& MapMessagePanelUIController::Create(SceneObject& pa
                                                                  Placement placement) {
   const bool foot = placement == Placement::FootNote;
   SceneObject& root = Place(parent, foot ? "FootNotePanel" : "MessagePanel", {0.5f, 1.0f}, {0.5f, 1.0f},
-                           {0.0f, foot ? -28.0f : -120.0f}, {1500.0f, foot ? 50.0f : 64.0f});
+                            {0.0f, foot ? -28.0f : -120.0f}, {1500.0f, foot ? 50.0f : 64.0f});
   auto& panel = root.Add<MapMessagePanelUIController>();
   panel._panel = &Stretch(root, "Panel");
   panel._messageTextField = &Label(*panel._panel, "Message", kCentre, kCentre, {}, {1500.0f, foot ? 50.0f : 64.0f},
@@ -360,24 +402,24 @@ ResultPanelUIController& ResultPanelUIController::Create(SceneObject& parent, co
   SceneObject& card = Image(root, "Card", kCentre, kCentre, {}, {960.0f, 640.0f}, palette::kNight, 36.0f).object();
   panel._titleTextField = &Label(card, "Title", {0.5f, 0.0f}, kCentre, {0.0f, 70.0f}, {900.0f, 70.0f}, 54.0f,
                                  palette::kGold, TextAlign::Center, true);
-  panel._longTextField = &Label(card, "Long", {0.5f, 0.0f}, kCentre, {0.0f, 150.0f}, {900.0f, 50.0f}, 32.0f, kWhite,
-                                TextAlign::Center);
+  panel._longTextField =
+      &Label(card, "Long", {0.5f, 0.0f}, kCentre, {0.0f, 150.0f}, {900.0f, 50.0f}, 32.0f, kWhite, TextAlign::Center);
   panel._sideTextField = &Label(card, "Side", {0.5f, 0.0f}, kCentre, {0.0f, 204.0f}, {900.0f, 44.0f}, 26.0f,
                                 palette::kMist, TextAlign::Center);
-  panel._newObjectiveTextField = &Label(card, "NewObjective", {0.5f, 0.0f}, kCentre, {0.0f, 300.0f},
-                                        {900.0f, 60.0f}, 40.0f, palette::kGold, TextAlign::Center, true);
+  panel._newObjectiveTextField = &Label(card, "NewObjective", {0.5f, 0.0f}, kCentre, {0.0f, 300.0f}, {900.0f, 60.0f},
+                                        40.0f, palette::kGold, TextAlign::Center, true);
 
   // The score: this game's total against the goal, the best so far and the share of the goal.
   panel._scorePanel = &Place(card, "Score", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 260.0f}, {900.0f, 180.0f});
   SceneObject& score = *panel._scorePanel;
-  panel._currentTotalMoneyTextField = &Label(score, "CurrentTotalMoney", {0.5f, 0.0f}, {1.0f, 0.5f},
-                                             {-10.0f, 40.0f}, {420.0f, 70.0f}, 60.0f, kWhite, TextAlign::Right, true);
+  panel._currentTotalMoneyTextField = &Label(score, "CurrentTotalMoney", {0.5f, 0.0f}, {1.0f, 0.5f}, {-10.0f, 40.0f},
+                                             {420.0f, 70.0f}, 60.0f, kWhite, TextAlign::Right, true);
   panel._totalMoneyGoalTextField = &Label(score, "TotalMoneyGoal", {0.5f, 0.0f}, {0.0f, 0.5f}, {10.0f, 44.0f},
                                           {420.0f, 50.0f}, 34.0f, palette::kMist, TextAlign::Left);
   panel._percentTextField = &Label(score, "Percent", {0.5f, 0.0f}, kCentre, {0.0f, 110.0f}, {300.0f, 44.0f}, 32.0f,
                                    palette::kTeal, TextAlign::Center, true);
-  panel._starImage = &AddGlyph(score, "Star", {0.5f, 0.0f}, {-60.0f, 156.0f}, {36.0f, 36.0f}, PanelGlyphKind::Star,
-                               kStarIdle);
+  panel._starImage =
+      &AddGlyph(score, "Star", {0.5f, 0.0f}, {-60.0f, 156.0f}, {36.0f, 36.0f}, PanelGlyphKind::Star, kStarIdle);
   panel._bestTotalMoneyTextField = &Label(score, "BestTotalMoney", {0.5f, 0.0f}, {0.0f, 0.5f}, {-30.0f, 156.0f},
                                           {300.0f, 40.0f}, 28.0f, palette::kMist, TextAlign::Left);
 
@@ -390,6 +432,8 @@ ResultPanelUIController& ResultPanelUIController::Create(SceneObject& parent, co
   // A hidden left button is out of reach, so the right one then keeps the selection.
   panel._leftButton->navigation = {Navigation::Mode::Explicit, nullptr, nullptr, nullptr, panel._rightButton};
   panel._rightButton->navigation = {Navigation::Mode::Explicit, nullptr, nullptr, panel._leftButton, nullptr};
+  // While the panel is up, a controller coming from anywhere else lands on the main choice.
+  root.Add<NavigationScope>().firstSelected = panel._rightButton;
   root.SetActive(false);
   return panel;
 }
@@ -435,7 +479,8 @@ void ResultPanelUIController::ShowSentence(const std::string& longKey, const std
   _longTextField->text = longKey.empty() ? std::string() : _context.Translate(longKey);
   _longTextField->object().SetActive(!longKey.empty());
   // A side sentence without a text in the player's language is left out rather than shown empty.
-  const bool hasSide = !sideKey.empty() && (_context.localisation == nullptr || _context.localisation->HasTranslation(sideKey));
+  const bool hasSide =
+      !sideKey.empty() && (_context.localisation == nullptr || _context.localisation->HasTranslation(sideKey));
   _sideTextField->text = hasSide ? _context.Translate(sideKey) : std::string();
   _sideTextField->object().SetActive(hasSide);
 }
@@ -482,10 +527,10 @@ void ResultPanelUIController::ShowScore(int64_t bestTotalMoney, int64_t currentT
 Sequence ResultPanelUIController::DoCountCurrentTotalMoney(int64_t currentTotalMoney, float delay) {
   // The counter writes its first figures at once: it starts only when the count begins.
   co_await WaitReal(delay);
-  Tweens& t = tweens();
-  const TweenId count = TweenCounter(t, _currentTotalMoneyTextField, &_currentTotalMoneyTextField->text, 0,
-                                     currentTotalMoney, 0.6f, "", 7u);
-  Tweens::Builder(t, count).SetRealTime();
+  // Every figure on the way is money too: grouped like the goal and the best beside it.
+  constexpr uint32_t kSeed = 7u;
+  panel_build::TweenMoneyCounter(tweens(), _currentTotalMoneyTextField, &_currentTotalMoneyTextField->text, 0,
+                                 currentTotalMoney, 0.6f, kSeed);
 }
 
 Sequence ResultPanelUIController::DoPlayNewBestScoreSound(float delay) {
@@ -515,10 +560,10 @@ Sequence ResultPanelUIController::DoAnimateShowAtMoneyGoalReached(const WinningS
   }
   _scorePanel->SetActive(false);
   if (mapChaining != MapChainingEnum::None) {
-    const WinContinuingSentence sentence = winContinuingSentence != nullptr ? *winContinuingSentence
-                                                                            : WinContinuingSentence{};
-    _titleTextField->text = sentence.ShortKey.empty() ? _context.Translate("ingame/result_goal")
-                                                      : _context.Translate(sentence.ShortKey);
+    const WinContinuingSentence sentence =
+        winContinuingSentence != nullptr ? *winContinuingSentence : WinContinuingSentence{};
+    _titleTextField->text =
+        sentence.ShortKey.empty() ? _context.Translate("ingame/result_goal") : _context.Translate(sentence.ShortKey);
     ShowSentence(sentence.NextKey, sentence.SideKey);
     _newObjectiveTextField->text = std::to_string(newObjectiveDays) + " " + _context.Translate("ingame/days") +
                                    "  ·  " + DataHelper::FormatMoney(newObjectiveMoney);

@@ -14,14 +14,27 @@
 
 #include "config/enums.h"
 #include "config/libraries.h"
-#include "engine/core/event.h"
-#include "engine/core/scene.h"
-#include "engine/core/sequence.h"
-#include "engine/core/tween.h"
-#include "engine/core/ui.h"
+#include "engine/runtime/event.h"
+#include "engine/runtime/scene.h"
+#include "engine/runtime/sequence.h"
+#include "engine/runtime/tween.h"
+#include "engine/ui/ui.h"
+#include "presentation/sprites.h"
 #include "ui/ingame/summary_panels.h"
 
 namespace qm {
+
+// The mark of the keyboard's or controller's focus on a panel button, as the template of its
+// UISelectionVisualizer: a bright frame just outside the button, drawn over its neighbours.
+SceneObject& BuildFocusHighlight(SceneObject& button);
+
+namespace panel_build {
+// The fill of the panels' text buttons.
+inline constexpr Color kButtonFill{palette::kNight.r, palette::kNight.g, palette::kNight.b, 1.0f};
+// A rounded button with a text, its focus highlight added before it.
+UIButton& TextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                     const std::string& text, Color fill = kButtonFill);
+}  // namespace panel_build
 
 // ---- Completion panel -------------------------------------------------------------------------
 
@@ -163,7 +176,14 @@ class MapMessagePanelUIController : public Component {
 // ---- Plain result panel -----------------------------------------------------------------------
 
 // The player's answer to a won game.
-enum class WonPanelPlayerChoiceEnum : int32_t { Unknown = 0, Skip = 1, Accept = 2, Refuse = 3, Continue = 4, Replay = 5 };
+enum class WonPanelPlayerChoiceEnum : int32_t {
+  Unknown = 0,
+  Skip = 1,
+  Accept = 2,
+  Refuse = 3,
+  Continue = 4,
+  Replay = 5
+};
 // The player's answer to a lost game.
 enum class LostPanelPlayerChoiceEnum : int32_t { Unknown = 0, Retry = 1 };
 
@@ -179,8 +199,8 @@ class ResultPanelUIController : public Component {
 
   Sequence DoAnimateShowAtMoneyGoalReached(const WinningSentence* winningSentence, bool continuable, bool hasLB,
                                            MapChainingEnum mapChaining,
-                                           const WinContinuingSentence* winContinuingSentence,
-                                           int32_t newObjectiveDays, int64_t newObjectiveMoney, bool forceToAccept);
+                                           const WinContinuingSentence* winContinuingSentence, int32_t newObjectiveDays,
+                                           int64_t newObjectiveMoney, bool forceToAccept);
   Sequence DoAnimateShowAtEndOfGame(const std::string* leaderboard, const WinningSentence* winningSentence,
                                     int64_t bestTotalMoney, int64_t currentTotalMoney, int64_t totalMoneyGoal);
   Sequence DoAnimateShowLost(const LosingSentence* losingSentence, int64_t bestTotalMoney, int64_t currentTotalMoney,

@@ -1,10 +1,13 @@
+// MapInputReader: the frame's touches, mouse, wheel, joystick and actions turned into pans,
+// pinches, taps and double clicks for the in-game interface.
+
 #include "ui/ingame/manage_input.h"
 
 #include <array>
 #include <cmath>
 
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/physics.h"
+#include "engine/runtime/physics.h"
+#include "input/input_controls_helper.h"
 
 namespace qm {
 
@@ -41,10 +44,11 @@ const InputAction* FirstPressed(const std::array<InputAction, N>& actions) {
 
 constexpr std::array kPausedActions{InputAction::CancelBackResume, InputAction::CancelBackQuit,
                                     InputAction::CancelManual};
-constexpr std::array kMapActions{InputAction::TogglePlay,     InputAction::Objective,
-                                 InputAction::SelectPause,    InputAction::CancelPause,
-                                 InputAction::SelectLocation, InputAction::CancelLocation,
-                                 InputAction::SummaryMoveRight, InputAction::SummaryMoveLeft};
+constexpr std::array kMapActions{
+    InputAction::TogglePlay,       InputAction::Objective,       InputAction::SelectPause,
+    InputAction::CancelPause,      InputAction::SelectLocation,  InputAction::CancelLocation,
+    InputAction::SummaryMoveRight, InputAction::SummaryMoveLeft, InputAction::SummaryRevenue,
+    InputAction::SummaryRefused,   InputAction::SummaryOccupancy};
 
 }  // namespace
 
@@ -58,32 +62,34 @@ void MapInputReader::ManageInput(IMapInputHandler& handler, const MapInputFrame&
 
   if (frame.pointer != nullptr) {
     ManagePointer(handler, *frame.pointer, frame.unscaledTime);
-    if (frame.pointer->wheel != 0.0f) handler.ZoomCamera(frame.pointer->wheel, settings_->CameraZoomSpeedMouse);
-  }
-
-  if (InputControlsHelper::HasJoystickConnected()) {
-    const Vec3 v{-InputControlsHelper::GetAxis(InputAction::PanHorizontal),
-                 -InputControlsHelper::GetAxis(InputAction::PanVertical), 0.0f};
-    if (v.x * v.x + v.y * v.y > 0.0f) {
-      HandlePanCamera(handler, v, settings_->CameraPanSpeedJoystick);
-      if (_isPanningOutOfBounds) handler.RepanCameraInsideBounds();
-    }
-    const float zoom =
-        InputControlsHelper::GetAxis(InputAction::ZoomIn) - InputControlsHelper::GetAxis(InputAction::ZoomOut);
-    if (zoom != 0.0f) handler.ZoomCamera(zoom, settings_->CameraZoomSpeedJoystick);
-    if (InputControlsHelper::GetButtonDown(InputAction::ResetCamera)) {
-      handler.ResetCamera();
-      return;
+    if (frame.pointer->wheel != 0.0f) {
+      handler.ZoomCamera(frame.pointer->wheel * kScrollAxisPerNotch, settings_->CameraZoomSpeedMouse);
     }
   }
 
-  if (frame.escapeReleased) handler.HandleInputDisplayBackPanel();
+  // The camera's axes and reset, from a game controller's sticks and triggers or from the
+  // keyboard's arrows, = and - (both bound in the input map; an idle device reads 0).
+  const Vec3 v{-InputControlsHelper::GetAxis(InputAction::PanHorizontal),
+               -InputControlsHelper::GetAxis(InputAction::PanVertical), 0.0f};
+  if (v.x * v.x + v.y * v.y > 0.0f) {
+    HandlePanCamera(handler, v, settings_->CameraPanSpeedJoystick);
+    if (_isPanningOutOfBounds) handler.RepanCameraInsideBounds();
+  }
+  const float zoom =
+      InputControlsHelper::GetAxis(InputAction::ZoomIn) - InputControlsHelper::GetAxis(InputAction::ZoomOut);
+  if (zoom != 0.0f) handler.ZoomCamera(zoom, settings_->CameraZoomSpeedJoystick);
+  if (InputControlsHelper::GetButtonDown(InputAction::ResetCamera)) {
+    handler.ResetCamera();
+    return;
+  }
+
+  if (frame.escapePressed) handler.HandleEscape();
 }
 
 void MapInputReader::ManagePausedInput(IMapInputHandler& handler, const MapInputFrame& frame) {
   if (const InputAction* action = FirstPressed(kPausedActions)) handler.HandlePausedAction(*action);
   // An action may have resumed already; Escape then has nothing left to do.
-  if (frame.escapeReleased && handler.GameIsPaused() && handler.IsListeningToUserInput()) {
+  if (frame.escapePressed && handler.GameIsPaused() && handler.IsListeningToUserInput()) {
     handler.HandlePausedEscape();
   }
 }

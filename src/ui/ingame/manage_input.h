@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/input_map.h"
-#include "engine/core/math.h"
-#include "engine/core/pointer.h"
-#include "engine/core/render.h"
+#include "engine/draw/render.h"
+#include "engine/input/pointer.h"
+#include "engine/runtime/math.h"
+#include "input/input_actions.h"
 
 namespace qm {
 
@@ -47,7 +47,7 @@ class IMapInputHandler {
 
   // While paused: one of CancelBackResume, CancelBackQuit, CancelManual was pressed.
   virtual void HandlePausedAction(InputAction action) = 0;
-  // While paused: Escape was released (resume from the manual or the resumable back panel).
+  // While paused: Escape was pressed (resume from the manual or the resumable back panel).
   virtual void HandlePausedEscape() = 0;
 
   // Whether an awaiting action was paid and performed since the last frame; when true, no
@@ -55,7 +55,8 @@ class IMapInputHandler {
   virtual bool TryPerformAwaitingAction() = 0;
 
   // One of TogglePlay, Objective, SelectPause, CancelPause, SelectLocation, CancelLocation,
-  // SummaryMoveRight, SummaryMoveLeft was pressed (the first of them in that order).
+  // SummaryMoveRight, SummaryMoveLeft, SummaryRevenue, SummaryRefused, SummaryOccupancy was
+  // pressed (the first of them in that order).
   virtual void HandleMapAction(InputAction action) = 0;
 
   // The game view's camera. `offsetPosition` is in viewport units (fractions of the screen,
@@ -77,15 +78,20 @@ class IMapInputHandler {
   // A tap on empty map: close any open browser and go back to the default navigation.
   virtual void HandleEmptyMapTap() = 0;
 
-  // Escape released while playing: the back panel.
-  virtual void HandleInputDisplayBackPanel() = 0;
+  // Escape pressed while playing: close what is open (a browser, the pause-button selection),
+  // else the back panel.
+  virtual void HandleEscape() = 0;
 };
+
+// A mouse wheel notch as the camera's zoom reads it: the scroll axis moves a tenth per notch,
+// and touchpads send fractions of a notch for smooth zooming.
+inline constexpr float kScrollAxisPerNotch = 0.1f;
 
 // One frame's raw input besides the named actions (read through InputControlsHelper).
 struct MapInputFrame {
   const PointerState* pointer = nullptr;  // nullptr: no pointer this frame
-  bool escapeReleased = false;
-  double unscaledTime = 0.0;  // real seconds since the application started
+  bool escapePressed = false;             // the key went down this frame: a press acts once, on its way down
+  double unscaledTime = 0.0;              // real seconds since the application started
 };
 
 // The gesture state of the map (kept by the in-game interface) and the reader of one frame.

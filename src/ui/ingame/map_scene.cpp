@@ -1,13 +1,16 @@
+// BuildPlayableMapScene: the map's simulation, view, browsers, tap areas, canvas, event system and
+// GameUIController put together into a playable scene, with the services they keep while it lives.
+
 #include "ui/ingame/map_scene.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/localisation.h"
-#include "engine/core/physics.h"
-#include "engine/core/ui.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/physics.h"
+#include "engine/ui/ui.h"
+#include "input/input_controls_helper.h"
 #include "persistence/user_data.h"
 #include "presentation/game_view.h"
 #include "presentation/sound_manager.h"
@@ -20,7 +23,9 @@
 #include "ui/ingame/influencer_browser.h"
 #include "ui/ingame/manage_input.h"
 #include "ui/ingame/map_ui_canvas.h"
+#include "ui/ingame/navigation.h"
 #include "ui/ingame/shop_browser.h"
+#include "ui/ingame/soluce_page.h"
 
 namespace qm {
 
@@ -46,7 +51,9 @@ class ControllerInputDevices final : public IInputDevices {
 // Rumble on every game controller that can, through the input map.
 class ControllerVibration final : public IVibration {
  public:
-  void VibrateAll(float motorLevel, float duration) override { InputControlsHelper::SetVibration(motorLevel, duration); }
+  void VibrateAll(float motorLevel, float duration) override {
+    InputControlsHelper::SetVibration(motorLevel, duration);
+  }
 };
 
 // Keeps what the scene's objects point to for as long as the scene lives.
@@ -65,17 +72,6 @@ void AddArea(SceneObject& holder, std::string_view name, float radius) {
   auto& collider = area.Add<CircleCollider2D>();
   collider.radius = radius;
   collider.layer = std::string(map_input_names::kDefaultLayer);
-}
-
-// Whether the milestone about to be played starts with free shops (its first day says so).
-bool StartsWithFreeShops(const GameServices& services) {
-  if (services.userData == nullptr || services.catalogue == nullptr) return false;
-  const std::string* entryID = services.userData->GameSession_SelectedMapEntryID();
-  const MapID* mapID = services.userData->GameSession_SelectedMapID();
-  if (entryID == nullptr || mapID == nullptr) return false;
-  const MapEntryConfigSO* entry = services.catalogue->GetMapEntry(*entryID);
-  const MapConfigSO* map = entry != nullptr ? services.catalogue->GetMapConfigInMapEntry(entry, *mapID, true) : nullptr;
-  return map != nullptr && map->StartingNbFreeShop > 0;
 }
 
 }  // namespace
@@ -100,9 +96,11 @@ BuiltPlayableMap BuildPlayableMapScene(Scene& scene, const MapSceneData& data, c
   const GameServices& services = holder.services;
 
   // The event system first: the canvas's navigation reads its repeat rate when it awakes.
-  auto& events = scene.CreateObject(std::string(map_scene_names::kEventSystem)).Add<EventSystem>(context.pointer, context.render);
+  auto& events =
+      scene.CreateObject(std::string(map_scene_names::kEventSystem)).Add<EventSystem>(context.pointer, context.render);
   // A press on the map (outside the canvas) keeps the selection: the map's taps decide what it does.
   events.deselectOnBackgroundPress = false;
+  UseGameNavigationInput(events);
   built.events = &events;
 
   MapCanvasContext canvasContext;
@@ -111,7 +109,13 @@ BuiltPlayableMap BuildPlayableMapScene(Scene& scene, const MapSceneData& data, c
   canvasContext.panels.sound = sound;
   canvasContext.panels.localisation = localisation;
   canvasContext.userData = services.userData;
-  canvasContext.freeShopTutorial = StartsWithFreeShops(services);
+  canvasContext.catalogue = services.catalogue;
+  canvasContext.gameData = context.userData;
+  canvasContext.addSolucePage = [panels = canvasContext.panels, user = services.userData,
+                                 catalogue = services.catalogue](SceneObject& area) -> IManualSolucePage* {
+    return &SolucePageUIController::Create(area, panels, user, catalogue);
+  };
+  canvasContext.freeShopTutorial = context.presentation.tutorial.freeShopTutorial;
   MapUICanvasController& canvas = BuildMapUICanvas(scene, canvasContext);
   built.canvas = &canvas;
 
@@ -124,7 +128,7 @@ BuiltPlayableMap BuildPlayableMapScene(Scene& scene, const MapSceneData& data, c
   uiContext.localisation = localisation;
   uiContext.render = context.render;
   uiContext.pointer = context.pointer;
-  uiContext.escapeReleased = context.escapeReleased;
+  uiContext.escapePressed = context.escapePressed;
   uiContext.appEvents = context.appEvents;
   uiContext.transitionToScene = context.transitionToScene;
 
@@ -151,7 +155,8 @@ BuiltPlayableMap BuildPlayableMapScene(Scene& scene, const MapSceneData& data, c
 
   // The areas a tap finds the map's elements by.
   if (built.map.game != nullptr) {
-    for (ShopController* shop : built.map.game->Shops()) AddArea(shop->object(), map_input_names::kShopArea, kShopAreaRadius);
+    for (ShopController* shop : built.map.game->Shops())
+      AddArea(shop->object(), map_input_names::kShopArea, kShopAreaRadius);
     for (InfluencerController* influencer : built.map.game->Influencers()) {
       AddArea(influencer->object(), map_input_names::kInfluencerArea, kInfluencerAreaRadius);
     }

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "config/map_scene.h"
-#include "engine/core/pointer.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
+#include "config/map_scene_data.h"
+#include "engine/draw/render.h"
+#include "engine/input/pointer.h"
+#include "engine/runtime/scene.h"
 #include "presentation/map_presentation.h"
 #include "presentation/map_view.h"
 #include "simulation/interfaces.h"
@@ -34,13 +34,13 @@ struct PlayableMapContext {
   // userData. achievements and leaderboards may be null; sound null takes the sound below;
   // inputDevices and vibration null use the input map of InputControlsHelper.
   GameServices services;
-  UserDataManager* userData = nullptr;  // the facade behind services.userData: quitting, next milestone
-  SoundManager* sound = nullptr;        // null: PersistenceManager::Sound
-  SentenceLibrary* sentences = nullptr; // null: ConfigAssetsManager::Sentences
+  UserDataManager* userData = nullptr;   // the facade behind services.userData: quitting, next milestone
+  SoundManager* sound = nullptr;         // null: PersistenceManager::Sound
+  SentenceLibrary* sentences = nullptr;  // null: ConfigAssetsManager::Sentences
   const Localisation* localisation = nullptr;
-  RenderSettings* render = nullptr;     // required: the camera the view drives, the canvas scaler
+  RenderSettings* render = nullptr;       // required: the camera the view drives, the canvas scaler
   const PointerState* pointer = nullptr;  // the frame's pointer, filled before the frame's updates
-  std::function<bool()> escapeReleased;   // the Escape key went up this frame
+  std::function<bool()> escapePressed;    // the Escape key went down this frame
   const AppEvents* appEvents = nullptr;   // the frame's application events (focus loss pauses)
   // Starts a scene transition; null: PersistenceManager::SceneTransition.
   std::function<void(const std::string& sceneName)> transitionToScene;

@@ -1,8 +1,11 @@
+// The map's interface canvas: its buttons, the back panel with its day cards, the manual, and
+// BuildMapUICanvas, which builds every panel under it.
+
 #include "ui/ingame/map_ui_canvas.h"
 
 #include <algorithm>
 
-#include "engine/core/input_controls_helper.h"
+#include "input/input_controls_helper.h"
 #include "presentation/sprites.h"
 #include "simulation/data_helper.h"
 
@@ -13,38 +16,17 @@ namespace {
 using namespace panel_build;
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Color kPanelFill{palette::kInk.r, palette::kInk.g, palette::kInk.b, 0.97f};
+constexpr Color kPanelFill = palette::kInk;  // opaque: the map does not show through the panels
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.55f};
-constexpr Color kButtonFill{palette::kNight.r, palette::kNight.g, palette::kNight.b, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-
-// Replaces the placeholder of a localised text ("Day {0}").
-void Fill(std::string& text, std::string_view placeholder, const std::string& value) {
-  if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), value);
-}
-
-// A rounded button with a text, its controller highlight added before it.
-UIButton& TextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
-                     const std::string& text, Color fill = kButtonFill) {
-  UIImage& background = Image(parent, std::move(name), anchor, kCentre, position, size, fill, size.y * 0.5f);
-  SceneObject& o = background.object();
-  UILabel& label = Label(o, "Text", kCentre, kCentre, {}, size, 34.0f, palette::kPaper, TextAlign::Center, true);
-  label.style.valign = TextVAlign::Middle;
-  label.text = text;
-  o.Add<UISelectionVisualizer>();
-  auto& button = o.Add<ExtendedButton>();
-  button.targetGraphic = &background;
-  return button;
-}
 
 // A round button of the screen's edge with a picture drawn from plain shapes.
 ExtendedButton& RoundButton(SceneObject& parent, std::string name, Vec2 position) {
   constexpr float kSize = 96.0f;
   UIImage& background =
       Image(parent, std::move(name), {0.0f, 1.0f}, {0.0f, 1.0f}, position, {kSize, kSize}, kPanelFill, kSize * 0.5f);
-  background.raycastTarget = true;
   SceneObject& o = background.object();
-  o.Add<UISelectionVisualizer>();
+  o.Add<UISelectionVisualizer>()._visualizerTemplate = BuildFocusHighlight;
   auto& button = o.Add<ExtendedButton>();
   button.targetGraphic = &background;
   return button;
@@ -55,96 +37,91 @@ ExtendedButton& RoundButton(SceneObject& parent, std::string name, Vec2 position
 // ---- Back panel ---------------------------------------------------------------------------------
 
 BackPanelUIController& BackPanelUIController::Create(SceneObject& parent, const PanelContext& context,
-                                                     const IUserData* userData, MapUICanvasController& canvas) {
+                                                     const IUserData* userData,
+                                                     const MapEntryConfigLibrarySO* catalogue,
+                                                     MapUICanvasController& canvas) {
   SceneObject& root = Stretch(parent, "BackPanel");
   auto& panel = root.Add<BackPanelUIController>();
-  panel._context = context;
   panel._userData = userData;
   panel._panel = &root;
   UIImage& dim = root.Add<UIImage>();
   dim.color = kDim;
   dim.raycastTarget = true;  // nothing under the panel takes the pointer
 
-  UIImage& card = Image(root, "Card", kCentre, kCentre, {}, {820.0f, 600.0f}, kPanelFill, 36.0f);
+  UIImage& card = Image(root, "Card", kCentre, kCentre, {}, {1240.0f, 800.0f}, kPanelFill, 36.0f);
   card.raycastTarget = true;
   SceneObject& c = card.object();
-  Label(c, "Title", {0.5f, 0.0f}, kCentre, {0.0f, 70.0f}, {760.0f, 70.0f}, 56.0f, palette::kPaper, TextAlign::Center,
+  Label(c, "Title", {0.5f, 0.0f}, kCentre, {0.0f, 64.0f}, {1100.0f, 70.0f}, 56.0f, palette::kPaper, TextAlign::Center,
         true)
       .text = context.Translate("ingame/back_title");
-  Label(c, "Subtitle", {0.5f, 0.0f}, kCentre, {0.0f, 140.0f}, {760.0f, 40.0f}, 30.0f, palette::kMist,
+  Label(c, "Subtitle", {0.5f, 0.0f}, kCentre, {0.0f, 128.0f}, {1100.0f, 40.0f}, 30.0f, palette::kMist,
         TextAlign::Center)
       .text = context.Translate("ingame/back_restart_hint");
+  SceneObject& listArea = Place(c, "Days", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 160.0f}, {1180.0f, 400.0f});
+  panel._savedDayListPanelUIController = &SavedDayListPanelUIController::Create(listArea, context, userData, catalogue);
 
-  panel._previousButton = &TextButton(c, "Previous", {0.5f, 0.0f}, {-300.0f, 240.0f}, {90.0f, 90.0f}, "<");
-  panel._nextButton = &TextButton(c, "Next", {0.5f, 0.0f}, {300.0f, 240.0f}, {90.0f, 90.0f}, ">");
-  panel._dayText = &Label(c, "Day", {0.5f, 0.0f}, kCentre, {0.0f, 225.0f}, {460.0f, 60.0f}, 46.0f, palette::kGold,
-                          TextAlign::Center, true);
-  panel._figuresText = &Label(c, "Figures", {0.5f, 0.0f}, kCentre, {0.0f, 280.0f}, {460.0f, 40.0f}, 30.0f,
-                              palette::kMist, TextAlign::Center);
-  panel._restartButton = &TextButton(c, "Restart", {0.5f, 0.0f}, {0.0f, 380.0f}, {460.0f, 84.0f},
+  panel._restartButton = &TextButton(c, "Restart", {0.5f, 0.0f}, {0.0f, 610.0f}, {460.0f, 84.0f},
                                      context.Translate("ingame/back_restart"), palette::kTeal);
-  panel._resumeButton = &TextButton(c, "Resume", {0.5f, 0.0f}, {-125.0f, 500.0f}, {220.0f, 76.0f},
+  panel._backToListButton =
+      &TextButton(c, "Quit", {0.5f, 0.0f}, {-250.0f, 720.0f}, {300.0f, 76.0f}, context.Translate("ingame/back_quit"));
+  panel._resumeButton = &TextButton(c, "Resume", {0.5f, 0.0f}, {250.0f, 720.0f}, {300.0f, 76.0f},
                                     context.Translate("ingame/back_resume"));
-  panel._quitButton = &TextButton(c, "Quit", {0.5f, 0.0f}, {125.0f, 500.0f}, {220.0f, 76.0f},
-                                  context.Translate("ingame/back_quit"));
-  for (UILabel* label : {panel._dayText, panel._figuresText}) label->style.valign = TextVAlign::Middle;
 
   MapUICanvasController* owner = &canvas;
-  BackPanelUIController* self = &panel;
-  panel._clicks.push_back(panel._previousButton->onClick.Subscribe([self] { self->OnMoveToPreviousButtonClick(); }));
-  panel._clicks.push_back(panel._nextButton->onClick.Subscribe([self] { self->OnMoveToNextButtonClick(); }));
   panel._clicks.push_back(panel._restartButton->onClick.Subscribe([owner] { owner->OnRestartButtonClick(); }));
   panel._clicks.push_back(panel._resumeButton->onClick.Subscribe([owner] { owner->OnBackPanelResumeButtonClick(); }));
-  panel._clicks.push_back(panel._quitButton->onClick.Subscribe([owner] { owner->OnBackPanelQuitButtonClick(); }));
+  panel._clicks.push_back(panel._backToListButton->onClick.Subscribe([owner] { owner->OnBackPanelQuitButtonClick(); }));
+  panel._moves = panel._savedDayListPanelUIController->SelectedSavedDayController().OnMoveHandlingEvent.Subscribe(
+      [p = &panel](SelectedSavedDayPanelUIController*, AxisEventData& move) { p->OnSelectedDayMove(move); });
+  // The keyboard and the controller stay on the panel: the map's buttons behind it are out of
+  // reach while it is shown.
+  root.Add<NavigationScope>().firstSelected =
+      &panel._savedDayListPanelUIController->SelectedSavedDayController().SelectableObject();
   root.SetActive(false);
   return panel;
 }
 
-int32_t BackPanelUIController::CardCount() const {
-  const int32_t last = _userData != nullptr ? _userData->GameSession_LastPlayedMapLastDayIndex() : -1;
-  return std::max(0, last) + (last >= 0 ? 2 : 1);
+void BackPanelUIController::Select(UIButton& button) {
+  if (EventSystem* events = EventSystem::current()) events->SetSelectedGameObject(&button.object());
 }
 
-void BackPanelUIController::SelectDay(int32_t index) {
-  _selectedIndex = std::clamp(index, 0, CardCount() - 1);
-  ShowFigures();
-}
-
-void BackPanelUIController::ShowFigures() {
-  int32_t dayNumber = 1;
-  std::string figures;
-  if (_selectedIndex > 0 && _userData != nullptr) {
-    if (MapDay day = _userData->GetLastPlayedMapDayAtIndex(_selectedIndex - 1)) {
-      dayNumber = day->DayIndex + 1;
-      figures = _context.Translate("ingame/back_figures");
-      Fill(figures, "{0}", DataHelper::FormatMoney(day->CurrentMoney));
-      Fill(figures, "{1}", DataHelper::FormatMoney(day->CurrentTotalMoney));
+void BackPanelUIController::OnSelectedDayMove(AxisEventData& move) {
+  SavedDayListPanelUIController& list = *_savedDayListPanelUIController;
+  if (move.moveDir == MoveDirection::Right) {
+    if (list.SelectedSavedDayIsTheLast() && _resumeButton->object().activeSelf()) {
+      Select(*_resumeButton);
+    } else {
+      list.OnMoveToNextButtonClick();
     }
+    move.Use();
+  } else if (move.moveDir == MoveDirection::Left) {
+    if (list.SelectedSavedDayIsTheFirst()) {
+      Select(*_backToListButton);
+    } else {
+      list.OnMoveToPreviousButtonClick();
+    }
+    move.Use();
   }
-  if (figures.empty()) figures = _context.Translate("ingame/back_fresh_start");
-  std::string dayText = _context.Translate("ingame/back_day");
-  Fill(dayText, "{0}", std::to_string(dayNumber));
-  _dayText->text = dayText;
-  _figuresText->text = figures;
-  _previousButton->SetInteractable(_selectedIndex > 0);
-  _nextButton->SetInteractable(_selectedIndex < CardCount() - 1);
 }
 
 void BackPanelUIController::DisplayPanel(bool resumable) {
   _resumable = resumable;
   _resumeButton->object().SetActive(resumable);
-  _panel->SetActive(true);
+  _panel->SetActive(true);  // the list rebuilds its days as it shows
   InputControlsHelper::SetMapsEnabled(true, InputCategory::IG_UIDefault);
   InputControlsHelper::SetMapsEnabled(true, InputCategory::UI);  // moves and submit between the buttons
-  const int32_t last = _userData != nullptr ? _userData->GameSession_LastPlayedMapLastDayIndex() : -1;
+  if (EventSystem* events = EventSystem::current()) {
+    events->SetSelectedGameObject(
+        &_savedDayListPanelUIController->SelectedSavedDayController().SelectableObject().object());
+  }
   if (resumable) {
     InputControlsHelper::SetMapsEnabled(true, InputCategory::IG_UIBackResumable);
-    SelectDay(last + 1);  // the day being played
+    const int32_t last = _userData != nullptr ? _userData->GameSession_LastPlayedMapLastDayIndex() : -1;
+    _savedDayListPanelUIController->ForceScrollToSelectedIndex(last + 1);  // the day being played
   } else {
     InputControlsHelper::SetMapsEnabled(true, InputCategory::IG_UIBackNotResumable);
-    SelectDay(CardCount() - 2);  // the card before the last one
+    _savedDayListPanelUIController->ForceScrollToPenultimate();
   }
-  if (EventSystem* events = EventSystem::current()) events->SetSelectedGameObject(&_restartButton->object());
 }
 
 void BackPanelUIController::HidePanel() {
@@ -153,68 +130,26 @@ void BackPanelUIController::HidePanel() {
   _panel->SetActive(false);
 }
 
-int32_t BackPanelUIController::GetRestartableDayIndex() const { return _selectedIndex >= 0 ? _selectedIndex : -1; }
-
-void BackPanelUIController::RefreshMapConfig() {
-  if (IsDisplayed()) ShowFigures();
+int32_t BackPanelUIController::GetRestartableDayIndex() const {
+  return _savedDayListPanelUIController->GetRestartableDayIndex();
 }
+
+int32_t BackPanelUIController::SelectedIndex() const { return _savedDayListPanelUIController->CurrentSelectedIndex(); }
+
+void BackPanelUIController::RefreshMapConfig() { _savedDayListPanelUIController->RefreshMapConfig(); }
 
 bool BackPanelUIController::IsDisplayed() const { return _panel != nullptr && _panel->activeSelf(); }
 
 void BackPanelUIController::Update() {
-  EventSystem* events = EventSystem::current();
-  if (events == nullptr) return;
+  if (!IsDisplayed()) return;
   if (InputControlsHelper::GetButtonDown(InputAction::SectionExit)) {
-    events->SetSelectedGameObject(&_restartButton->object());
+    Select(*_backToListButton);
   } else if (InputControlsHelper::GetButtonDown(InputAction::SectionResume) && _resumable) {
-    events->SetSelectedGameObject(&_resumeButton->object());
+    Select(*_resumeButton);
   }
 }
 
-// ---- Manual panel -------------------------------------------------------------------------------
-
-ManualPanelUIController& ManualPanelUIController::Create(SceneObject& parent, const PanelContext& context,
-                                                         MapUICanvasController& canvas) {
-  SceneObject& root = Stretch(parent, "ManualPanel");
-  auto& panel = root.Add<ManualPanelUIController>();
-  panel._panel = &root;
-  UIImage& dim = root.Add<UIImage>();
-  dim.color = kDim;
-  dim.raycastTarget = true;
-  UIImage& card = Image(root, "Card", kCentre, kCentre, {}, {1100.0f, 640.0f}, kPanelFill, 36.0f);
-  card.raycastTarget = true;
-  SceneObject& c = card.object();
-  Label(c, "Title", {0.5f, 0.0f}, kCentre, {0.0f, 70.0f}, {1000.0f, 70.0f}, 56.0f, palette::kPaper,
-        TextAlign::Center, true)
-      .text = context.Translate("ingame/manual_title");
-  for (int i = 0; i < 4; ++i) {
-    Label(c, "Line" + std::to_string(i + 1), {0.5f, 0.0f}, kCentre, {0.0f, 170.0f + 80.0f * static_cast<float>(i)},
-          {1000.0f, 60.0f}, 32.0f, palette::kMist, TextAlign::Center)
-        .text = context.Translate("ingame/manual_" + std::to_string(i + 1));
-  }
-  panel._continueButton = &TextButton(c, "Continue", {0.5f, 0.0f}, {0.0f, 560.0f}, {360.0f, 80.0f},
-                                      context.Translate("ingame/manual_continue"), palette::kTeal);
-  MapUICanvasController* owner = &canvas;
-  panel._click = panel._continueButton->onClick.Subscribe([owner] { owner->OnManualPanelResumeButtonClick(); });
-  root.SetActive(false);
-  return panel;
-}
-
-void ManualPanelUIController::DisplayPanel() {
-  _panel->SetActive(true);
-  InputControlsHelper::SetMapsEnabled(true, InputCategory::IG_UIDefault);
-  InputControlsHelper::SetMapsEnabled(true, InputCategory::IG_UIManual);
-  InputControlsHelper::SetMapsEnabled(true, InputCategory::UI);
-  if (EventSystem* events = EventSystem::current()) events->SetSelectedGameObject(&_continueButton->object());
-}
-
-void ManualPanelUIController::HidePanel() {
-  if (EventSystem* events = EventSystem::current()) events->SetSelectedGameObject(nullptr);
-  InputControlsHelper::SetAllMapsEnabled(false);
-  _panel->SetActive(false);
-}
-
-bool ManualPanelUIController::IsDisplayed() const { return _panel != nullptr && _panel->activeSelf(); }
+void BackPanelUIController::OnDestroy() { _moves = {}; }
 
 // ---- The canvas ---------------------------------------------------------------------------------
 
@@ -223,8 +158,10 @@ void MapUICanvasController::Awake() {
   for (SceneObject* button : {BackButton, ManualButton}) {
     if (button == nullptr) continue;
     if (auto* visualizer = button->Get<UISelectionVisualizer>()) {
-      _subscriptions.push_back(visualizer->OnDeselectEvent.Subscribe(
-          [this](UISelectionVisualizer*, const BaseEventData& data) { OnPauseMenuButtonDeselectEvent.Raise(this, data); }));
+      _subscriptions.push_back(
+          visualizer->OnDeselectEvent.Subscribe([this](UISelectionVisualizer*, const BaseEventData& data) {
+            OnPauseMenuButtonDeselectEvent.Raise(this, data);
+          }));
     }
   }
   if (BackButton != nullptr) {
@@ -238,9 +175,10 @@ void MapUICanvasController::Awake() {
     }
   }
   if (CompletionPanelUIController_ != nullptr) {
-    _subscriptions.push_back(CompletionPanelUIController_->OnPlayButtonClick.Subscribe([this] { OnPlayButtonClick(); }));
     _subscriptions.push_back(
-        CompletionPanelUIController_->OnObjectiveDetailButtonClick.Subscribe([this] { OnObjectiveDetailButtonClick(); }));
+        CompletionPanelUIController_->OnPlayButtonClick.Subscribe([this] { OnPlayButtonClick(); }));
+    _subscriptions.push_back(CompletionPanelUIController_->OnObjectiveDetailButtonClick.Subscribe(
+        [this] { OnObjectiveDetailButtonClick(); }));
   }
   if (DailySummaryCapsuleUIController_ != nullptr) {
     _subscriptions.push_back(DailySummaryCapsuleUIController_->OnToggleButtonClick.Subscribe(
@@ -323,7 +261,8 @@ MapUICanvasController& BuildMapUICanvas(Scene& scene, const MapCanvasContext& co
   // them leaves a browser open.
   canvas.CompletionPanelUIController_->PlayButton().navigation.mode = Navigation::Mode::None;
   canvas.CompletionPanelUIController_->ObjectiveDetailButton().navigation.mode = Navigation::Mode::None;
-  for (CapsuleToggleType type : {CapsuleToggleType::Refused, CapsuleToggleType::Revenue, CapsuleToggleType::Occupancy}) {
+  for (CapsuleToggleType type :
+       {CapsuleToggleType::Refused, CapsuleToggleType::Revenue, CapsuleToggleType::Occupancy}) {
     canvas.DailySummaryCapsuleUIController_->ToggleButton(type).Button().navigation.mode = Navigation::Mode::None;
   }
 
@@ -333,8 +272,8 @@ MapUICanvasController& BuildMapUICanvas(Scene& scene, const MapCanvasContext& co
     Image(back.object(), "Bar", kCentre, kCentre, {offset, 0.0f}, {14.0f, 40.0f}, palette::kPaper, 4.0f);
   }
   ExtendedButton& manual = RoundButton(root, "ManualButton", {136.0f, -24.0f});
-  UILabel& mark = Label(manual.object(), "Mark", kCentre, kCentre, {0.0f, 2.0f}, {96.0f, 96.0f}, 54.0f,
-                        palette::kPaper, TextAlign::Center, true);
+  UILabel& mark = Label(manual.object(), "Mark", kCentre, kCentre, {0.0f, 2.0f}, {96.0f, 96.0f}, 54.0f, palette::kPaper,
+                        TextAlign::Center, true);
   mark.style.valign = TextVAlign::Middle;
   mark.text = "?";
   canvas.BackButton = &back.object();
@@ -345,8 +284,15 @@ MapUICanvasController& BuildMapUICanvas(Scene& scene, const MapCanvasContext& co
   navigation.Add<RectTransform>().SetSize({0.0f, 0.0f});
   canvas.InGameNavigationController_ = &navigation.Add<InGameNavigationController>();
 
-  canvas.BackPanelUIController_ = &BackPanelUIController::Create(root, panels, context.userData, canvas);
-  canvas.ManualPanelUIController_ = &ManualPanelUIController::Create(root, panels, canvas);
+  canvas.BackPanelUIController_ =
+      &BackPanelUIController::Create(root, panels, context.userData, context.catalogue, canvas);
+  ManualContext manualContext;
+  manualContext.panels = panels;
+  manualContext.gameData = context.gameData;
+  manualContext.addSolucePage = context.addSolucePage;
+  canvas.ManualPanelUIController_ = &ManualPanelUIController::Create(root, manualContext);
+  canvas._manualClose = canvas.ManualPanelUIController_->OnCloseButtonClick.Subscribe(
+      [c = &canvas] { c->OnManualPanelResumeButtonClick(); });
   ResultPanelUIController& result = ResultPanelUIController::Create(root, panels);
   canvas.LostAnimationPanelUIController = &result;
   canvas.WonAnimationPanelUIController = &result;

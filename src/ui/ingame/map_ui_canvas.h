@@ -4,94 +4,73 @@
 // raise for GameUIController, and the move of the edge panels into the screen's safe area.
 // BuildMapUICanvas builds the whole canvas: the panels of summary_panels.h and ingame_panels.h,
 // the back and manual buttons, the back panel (restart at a stored day, resume, quit), the
-// manual, the result panel and the navigation controller.
+// manual (manual_panel.h), the result panel and the navigation controller.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/core/event.h"
-#include "engine/core/render.h"
-#include "engine/core/scene.h"
-#include "engine/core/ui.h"
+#include "engine/draw/render.h"
+#include "engine/runtime/event.h"
+#include "engine/runtime/scene.h"
+#include "engine/ui/ui.h"
 #include "simulation/interfaces.h"
 #include "ui/ingame/ingame_panels.h"
+#include "ui/ingame/manual_panel.h"
 #include "ui/ingame/navigation.h"
+#include "ui/ingame/saved_days.h"
 #include "ui/ingame/summary_panels.h"
 
 namespace qm {
 
 class MapUICanvasController;
 
-// The back panel: pick a day already played to restart from it, resume, or quit the map. The
-// days are cards from day 1 (a fresh start) to the day being played; the arrows move between
-// them.
+// The back panel: pick a day already played in the saved-day list to restart from it, resume, or
+// go back to the list of maps. Left and right on the selected day move through the days, and past
+// the first or the last one reach the back-to-list and resume buttons.
 class BackPanelUIController : public Component {
  public:
   // Builds the panel (hidden) as a child of `parent`; its buttons call the canvas's handlers.
   static BackPanelUIController& Create(SceneObject& parent, const PanelContext& context, const IUserData* userData,
-                                       MapUICanvasController& canvas);
+                                       const MapEntryConfigLibrarySO* catalogue, MapUICanvasController& canvas);
 
-  // Shows the panel with or without its resume button, enables its input categories and selects
-  // the day being played (resumable) or the last day played (game over).
+  // Shows the panel with or without its resume button, enables its input categories, selects
+  // the selected day and moves the list to the day being played (resumable) or to the last day
+  // played (game over).
   void DisplayPanel(bool resumable);
   // Clears the selection, disables every input category and hides the panel.
   void HidePanel();
-  // The number of stored days to keep for a restart: the selected card, -1 when none.
+  // The number of stored days to keep for a restart: the selected day, -1 while the list moves.
   int32_t GetRestartableDayIndex() const;
   void RefreshMapConfig();
 
   bool IsDisplayed() const;
   bool IsResumable() const { return _resumable; }
-  int32_t CardCount() const;
-  int32_t SelectedIndex() const { return _selectedIndex; }
-  void SelectDay(int32_t index);
-  void OnMoveToPreviousButtonClick() { SelectDay(_selectedIndex - 1); }
-  void OnMoveToNextButtonClick() { SelectDay(_selectedIndex + 1); }
+  int32_t SelectedIndex() const;
 
+  void Awake() override { WantUpdate(); }
   void Update() override;
+  void OnDestroy() override;
 
+  SavedDayListPanelUIController& SavedDayList() const { return *_savedDayListPanelUIController; }
   UIButton& ResumeButton() const { return *_resumeButton; }
   UIButton& RestartButton() const { return *_restartButton; }
-  UIButton& QuitButton() const { return *_quitButton; }
-  UILabel& DayText() const { return *_dayText; }
-  UILabel& FiguresText() const { return *_figuresText; }
+  UIButton& QuitButton() const { return *_backToListButton; }
 
  private:
-  void ShowFigures();
+  void OnSelectedDayMove(AxisEventData& move);
+  void Select(UIButton& button);
 
-  PanelContext _context;
-  const IUserData* _userData = nullptr;
+  SavedDayListPanelUIController* _savedDayListPanelUIController = nullptr;
   SceneObject* _panel = nullptr;
   UIButton* _resumeButton = nullptr;
   UIButton* _restartButton = nullptr;
-  UIButton* _quitButton = nullptr;
-  UIButton* _previousButton = nullptr;
-  UIButton* _nextButton = nullptr;
-  UILabel* _dayText = nullptr;
-  UILabel* _figuresText = nullptr;
+  UIButton* _backToListButton = nullptr;
+  const IUserData* _userData = nullptr;
   std::vector<Subscription> _clicks;
-  int32_t _selectedIndex = -1;
+  Subscription _moves;
   bool _resumable = false;
-};
-
-// The manual: how a day works, in a few lines, and a button to go back to the map.
-class ManualPanelUIController : public Component {
- public:
-  static ManualPanelUIController& Create(SceneObject& parent, const PanelContext& context,
-                                         MapUICanvasController& canvas);
-
-  void DisplayPanel();
-  void HidePanel();
-  void RefreshMapConfig() {}
-  bool IsDisplayed() const;
-
-  UIButton& ContinueButton() const { return *_continueButton; }
-
- private:
-  SceneObject* _panel = nullptr;
-  UIButton* _continueButton = nullptr;
-  Subscription _click;
 };
 
 class MapUICanvasController : public Component {
@@ -147,6 +126,8 @@ class MapUICanvasController : public Component {
   // call records the starting positions, so repeated calls never add up.
   void MoveIntoSafeArea();
 
+  Subscription _manualClose;
+
  private:
   const RenderSettings* render_;
   std::vector<Subscription> _subscriptions;
@@ -162,8 +143,12 @@ class MapUICanvasController : public Component {
 struct MapCanvasContext {
   const RenderSettings* render = nullptr;  // the canvas's scaler, viewport and safe area
   PanelContext panels;
-  const IUserData* userData = nullptr;     // the back panel's stored days
-  bool freeShopTutorial = false;           // this map introduces free shops
+  const IUserData* userData = nullptr;                 // the back panel's stored days
+  const MapEntryConfigLibrarySO* catalogue = nullptr;  // the milestones the panels read
+  UserDataManager* gameData = nullptr;                 // the manual's pages reached
+  // The manual's solution page (ManualContext::addSolucePage); none: a manual without one.
+  std::function<IManualSolucePage*(SceneObject& area)> addSolucePage;
+  bool freeShopTutorial = false;  // this map introduces free shops
 };
 
 // Builds the canvas ("MapUICanvas", with its UICanvas) in `scene` and returns its controller.

@@ -1,11 +1,14 @@
+// Directional selection on a map: the map elements' selectables, InGameNavigationController's
+// choice of the next element or browser item by direction, and the small button helpers.
+
 #include "ui/ingame/navigation.h"
 
 #include <cmath>
 #include <string>
 
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
+#include "input/input_controls_helper.h"
 #include "presentation/sound_manager.h"
 #include "services/registries.h"
 #include "simulation/emitter.h"
@@ -37,6 +40,15 @@ std::string_view NameOf(InGameBrowserActionTypeEnum type) {
   return "Unknown";
 }
 
+void UseGameNavigationInput(EventSystem& events) {
+  events.moveInput = [] {
+    return Vec2{InputControlsHelper::GetAxis(InputAction::UIHorizontal),
+                InputControlsHelper::GetAxis(InputAction::UIVertical)};
+  };
+  events.submitInput = [] { return InputControlsHelper::GetButtonDown(InputAction::UISubmit); };
+  events.cancelInput = [] { return InputControlsHelper::GetButtonDown(InputAction::UICancel); };
+}
+
 // ---- MapElementSelectable ----------------------------------------------------------------------
 
 InGameElementSelectableType MapElementSelectable::ElementSelectableType() const {
@@ -54,8 +66,8 @@ Vec2 MapElementSelectable::Position() const {
 }
 
 IInGameSelectableBrowser* MapElementSelectable::Browser() const {
-  if (shop_ != nullptr) return dynamic_cast<IInGameSelectableBrowser*>(&shop_->Browser());
-  if (influencer_ != nullptr) return dynamic_cast<IInGameSelectableBrowser*>(&influencer_->Browser());
+  if (shop_ != nullptr) return dynamic_cast<IInGameSelectableBrowser*>(shop_->Browser());
+  if (influencer_ != nullptr) return dynamic_cast<IInGameSelectableBrowser*>(influencer_->Browser());
   return nullptr;
 }
 
@@ -202,7 +214,8 @@ void InGameNavigationController::Move(Vec2 moveVector, MoveDirection moveDir) {
   if (_currentElementSelected != nullptr) {
     IInGameSelectableBrowser* browser = _currentElementSelected->Browser();
     if (_currentBrowserElementSelected != nullptr && browser != nullptr) {
-      if (IInGameBrowserElementSelectable* next = browser->FindBrowserSelectable(_currentBrowserElementSelected, moveDir)) {
+      if (IInGameBrowserElementSelectable* next =
+              browser->FindBrowserSelectable(_currentBrowserElementSelected, moveDir)) {
         SetCurrentBrowserElementSelected(next);
       }
     } else if (_currentBrowserElementSelected == nullptr) {
@@ -251,7 +264,8 @@ SceneObject& UISelectionVisualizer::DefaultVisualizer(SceneObject& button) {
   rect.ignoreLayout = true;
   auto& image = highlight.Add<UIImage>();
   image.raycastTarget = false;
-  image.color = Color{1.0f, 1.0f, 1.0f, 0.0f};
+  image.color = Color{1.0f, 1.0f, 1.0f, 1.0f};
+  image.fillCenter = false;  // the outline alone, around the button
   image.outlineWidth = 4.0f;
   image.outlineColor = Color{0.98f, 0.72f, 0.33f, 1.0f};
   image.cornerRadius = 14.0f;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "config/enums.h"
-#include "engine/core/event.h"
-#include "engine/core/math.h"
-#include "engine/core/scene.h"
-#include "engine/core/ui.h"
+#include "engine/runtime/event.h"
+#include "engine/runtime/math.h"
+#include "engine/runtime/scene.h"
+#include "engine/ui/ui.h"
 
 namespace qm {
 
@@ -87,6 +87,10 @@ enum class InGameBrowserActionTypeEnum : int32_t {
 std::string_view NameOf(InGameElementTypeEnum type);
 std::string_view NameOf(InGameBrowserActionTypeEnum type);
 
+// Gives an event system the game's navigation: moves from the UIHorizontal and UIVertical axes,
+// submit from UISubmit and cancel from UICancel pressed, all read through InputControlsHelper.
+void UseGameNavigationInput(EventSystem& events);
+
 // An item of a browser: its position in the browser and the kind of element it belongs to.
 class IInGameBrowserItem {
  public:
@@ -139,7 +143,9 @@ class MapElementSelectable final : public IInGameElementSelectable {
 // Owns the selection among the map's elements and inside the open element's browser. It lives
 // on an object of the in-game canvas and receives the event system's move, submit and deselect
 // events while that object is the current selection.
-class InGameNavigationController : public Component, public IMoveHandler, public ISubmitHandler,
+class InGameNavigationController : public Component,
+                                   public IMoveHandler,
+                                   public ISubmitHandler,
                                    public IDeselectHandler {
  public:
   // During a day, only the always-selectable elements are candidates of a move.

@@ -1,3 +1,6 @@
+// The shop browser: building its panel, items, action buttons, confirmation pair and detail popups,
+// and drawing the shop's browse state on them (what is browsed, managed, shown and affordable).
+
 #include "ui/ingame/shop_browser.h"
 
 #include <algorithm>
@@ -9,202 +12,29 @@
 #include <utility>
 
 #include "config/libraries.h"
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/log.h"
-#include "engine/core/physics.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/physics.h"
+#include "engine/ui/ui.h"
+#include "input/input_controls_helper.h"
 #include "presentation/sound_manager.h"
 #include "presentation/sprites.h"
 #include "simulation/data_helper.h"
+#include "simulation/game_controller.h"
 
 namespace qm {
 
 using namespace browser_parts;
 
-// ---- Context -----------------------------------------------------------------------------------
+// ---- Detail popups -------------------------------------------------------------------------------
 
-std::string BrowserContext::Translate(std::string_view term) const {
-  return translate ? translate(term) : std::string(term);
+void BrowserGauge::Set(float value) const {
+  if (bar != nullptr) bar->transform.localScale = {Clamp01(value), 1.0f, 1.0f};
 }
 
-bool BrowserContext::ShowsSelectionHighlight() const {
-  if (showsSelectionHighlight) return showsSelectionHighlight();
-  const ControllerType type = InputControlsHelper::GetControllerType();
-  return type == ControllerType::Joystick || type == ControllerType::Keyboard;
-}
+float BrowserGauge::Value() const { return bar != nullptr ? bar->transform.localScale.x : 0.0f; }
 
-void DisplayBrowserSelectionHighlight(SceneObject* visualizer, bool selected, const BrowserContext& context) {
-  if (visualizer == nullptr) return;
-  if (!selected) {
-    visualizer->SetActive(false);
-  } else if (context.ShowsSelectionHighlight()) {
-    visualizer->SetActive(true);
-  }
-}
-
-// ---- Shared pieces -------------------------------------------------------------------------------
-
-namespace browser_parts {
-
-Color Opaque(Color c) { return {c.r, c.g, c.b, 1.0f}; }
-
-SceneObject& AddObject(SceneObject& parent, std::string name, Vec2 position) {
-  SceneObject& o = parent.CreateChild(std::move(name));
-  o.transform.localPosition = {position.x, position.y, 0.0f};
-  return o;
-}
-
-ShapeRenderer& AddPanelShape(SceneObject& object, Rect rect, float radius, Color fill, int32_t order,
-                             float outlineWidth, Color outline) {
-  auto& r = object.Add<ShapeRenderer>();
-  r.sortingOrder = order;
-  r.color = fill;
-  r.draw = [rect, radius, outlineWidth, outline](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
-    list.FillRoundedRect(rect, radius, Opaque(self.color));
-    if (outlineWidth > 0.0f) list.StrokeRoundedRect(rect, radius, outlineWidth, outline);
-  };
-  return r;
-}
-
-ShapeRenderer& AddFrame(SceneObject& object, Vec2 size, float radius, float width, Color color, int32_t order) {
-  auto& r = object.Add<ShapeRenderer>();
-  r.sortingOrder = order;
-  r.color = color;
-  const Rect rect{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
-  r.draw = [rect, radius, width](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
-    list.StrokeRoundedRect(rect, radius, width, Opaque(self.color));
-  };
-  return r;
-}
-
-TextRenderer& AddText(SceneObject& parent, std::string name, Vec2 position, float size, Color color, TextAlign align,
-                      bool bold) {
-  SceneObject& o = AddObject(parent, std::move(name), position);
-  auto& t = o.Add<TextRenderer>();
-  t.sortingOrder = browser_sorting::kText;
-  t.style.size = size;
-  t.style.color = color;
-  t.style.align = align;
-  t.style.valign = TextVAlign::Middle;
-  t.style.bold = bold;
-  return t;
-}
-
-SpriteRenderer& AddSprite(SceneObject& parent, std::string name, Vec2 position, float size, int32_t order) {
-  SceneObject& o = AddObject(parent, std::move(name), position);
-  auto& s = o.Add<SpriteRenderer>();
-  s.size = {size, size};
-  s.sortingOrder = order;
-  return s;
-}
-
-void SetSprite(SpriteRenderer& renderer, std::optional<std::string_view> sprite) {
-  renderer.sprite = sprite ? std::string(*sprite) : std::string();
-  renderer.object().SetActive(sprite.has_value());
-}
-
-SceneObject& AddHighlight(SceneObject& parent, Vec2 size) {
-  SceneObject& o = AddObject(parent, "SelectionVisualizer", {});
-  AddFrame(o, {size.x + 0.12f, size.y + 0.12f}, 0.14f, 0.05f, palette::kPaper, browser_sorting::kHighlight);
-  o.SetActive(false);
-  return o;
-}
-
-BoxCollider2D& AddInteractableArea(SceneObject& parent, std::string_view name, Vec2 size) {
-  SceneObject& o = AddObject(parent, std::string(name), {});
-  auto& c = o.Add<BoxCollider2D>();
-  c.size = size;
-  c.layer = std::string(browser_names::kInGameUILayer);
-  c.sortingOrder = browser_sorting::kBase;
-  return c;
-}
-
-BoxCollider2D& AddTapBlocker(SceneObject& object, Rect rect) {
-  auto& c = object.Add<BoxCollider2D>();
-  c.size = {rect.w, rect.h};
-  c.offset = rect.center();
-  c.layer = std::string(browser_names::kInGameUILayer);
-  c.sortingOrder = browser_sorting::kBase - 1;
-  return c;
-}
-
-Color ItemBackgroundColor(const BrowserContext& context, bool managed) {
-  if (context.settings != nullptr) {
-    return managed ? context.settings->ShopBrowserItem_ManagedColor : context.settings->ShopBrowserItem_BGColor;
-  }
-  return managed ? Color{0.20f, 0.42f, 0.40f, 1.0f} : palette::kNight;
-}
-
-void Play(const BrowserContext& context, void (SoundManager::*sound)()) {
-  if (context.sound != nullptr) (context.sound->*sound)();
-}
-
-std::string PlainNumber(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-  return buffer;
-}
-
-void BuildActionButton(BrowserActionButtonUIController& button, Color background, std::string_view icon) {
-  SceneObject& o = button.object();
-  button._bg = &AddPanelShape(o, {-kButtonSize.x * 0.5f, -kButtonSize.y * 0.5f, kButtonSize.x, kButtonSize.y}, 0.16f,
-                              background, browser_sorting::kItem, 0.0f, {});
-  button._iconSprite = &AddSprite(o, "Icon", {-kButtonSize.x * 0.5f + 0.3f, 0.0f}, 0.34f, browser_sorting::kIcon);
-  button._iconSprite->sprite = std::string(icon);
-  if (icon.empty()) button._iconSprite->object().SetActive(false);
-  button._textField = &AddText(o, "Cost", {-kButtonSize.x * 0.5f + 0.58f, 0.0f}, 0.2f, palette::kInk, TextAlign::Left, true);
-  button._selectionVisualizer = &AddHighlight(o, kButtonSize);
-  AddInteractableArea(o, browser_names::kActionInteractableArea, kButtonSize);
-  o.SetActive(false);
-}
-
-void AddGlyph(ShapeRenderer& renderer, Glyph glyph, float size, Color color) {
-  renderer.color = color;
-  renderer.draw = [glyph, size](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
-    const float h = size * 0.5f;
-    const Color c = Opaque(self.color);
-    switch (glyph) {
-      case Glyph::Tick: {
-        const std::array<Vec2, 3> p{Vec2{-h * 0.8f, 0.0f}, Vec2{-h * 0.2f, -h * 0.6f}, Vec2{h * 0.85f, h * 0.6f}};
-        list.StrokePolyline(p, size * 0.16f, c);
-        break;
-      }
-      case Glyph::Cross: {
-        const std::array<Vec2, 2> a{Vec2{-h * 0.7f, -h * 0.7f}, Vec2{h * 0.7f, h * 0.7f}};
-        const std::array<Vec2, 2> b{Vec2{-h * 0.7f, h * 0.7f}, Vec2{h * 0.7f, -h * 0.7f}};
-        list.StrokePolyline(a, size * 0.16f, c);
-        list.StrokePolyline(b, size * 0.16f, c);
-        break;
-      }
-      case Glyph::Arrow: {
-        const std::array<Vec2, 2> shaft{Vec2{-h, 0.0f}, Vec2{h * 0.6f, 0.0f}};
-        const std::array<Vec2, 3> head{Vec2{h * 0.1f, h * 0.55f}, Vec2{h, 0.0f}, Vec2{h * 0.1f, -h * 0.55f}};
-        list.StrokePolyline(shaft, size * 0.14f, c);
-        list.FillConvex(head, c);
-        break;
-      }
-    }
-  };
-}
-
-ShapeRenderer& AddGlyphObject(SceneObject& parent, std::string name, Vec2 position, Glyph glyph, float size,
-                              Color color, int32_t order) {
-  SceneObject& o = AddObject(parent, std::move(name), position);
-  auto& r = o.Add<ShapeRenderer>();
-  r.sortingOrder = order;
-  AddGlyph(r, glyph, size, color);
-  return r;
-}
-
-SceneObject& BuildPopupFrame(SceneObject& panel, std::string name, Vec2 position, Vec2 size) {
-  SceneObject& o = AddObject(panel, std::move(name), position);
-  o.Add<RenderAlphaGroup>();
-  const Rect rect{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
-  AddPanelShape(o, rect, 0.16f, kPopupColor, browser_sorting::kPopup, 0.03f, palette::kSlate);
-  AddTapBlocker(o, rect);
-  o.SetActive(false);
-  return o;
-}
+namespace {
 
 BrowserGauge AddGauge(SceneObject& parent, std::string name, Vec2 left, float width, Color color, int32_t order) {
   SceneObject& o = AddObject(parent, std::move(name), left);
@@ -228,163 +58,6 @@ void AddGaugeTrack(SceneObject& parent, Vec2 left, float width) {
     list.FillRoundedRect({0.0f, -kGaugeHeight * 0.5f, width, kGaugeHeight}, kGaugeHeight * 0.5f, Opaque(self.color));
   };
 }
-
-Vec2 GridPosition(size_t index, size_t count, size_t columns) {
-  const size_t rows = (count + columns - 1) / columns;
-  const size_t row = index / columns;
-  const size_t column = index % columns;
-  const float x = (static_cast<float>(column) - static_cast<float>(columns - 1) * 0.5f) * kItemPitch;
-  const float y = (static_cast<float>(rows - 1) * 0.5f - static_cast<float>(row)) * kItemPitch;
-  return {x, y};
-}
-
-float GridHalfHeight(size_t count, size_t columns) {
-  const size_t rows = std::max<size_t>(1, (count + columns - 1) / columns);
-  return static_cast<float>(rows) * kItemPitch * 0.5f;
-}
-
-void PlaceBeside(SceneObject& holder, SceneObject& panel, const BrowserContext& context, float panelWidth, float top,
-                 float bottom) {
-  const Vec3 at = holder.WorldPosition();
-  const bool hasBounds = context.mapBounds.w > 0.0f && context.mapBounds.h > 0.0f;
-  const float middleX = hasBounds ? context.mapBounds.center().x : 0.0f;
-  const float side = at.x > middleX ? -1.0f : 1.0f;
-  float dy = 0.0f;
-  if (hasBounds) {
-    const float maxY = context.mapBounds.y + context.mapBounds.h;
-    const float minY = context.mapBounds.y;
-    if (at.y + top > maxY) dy = maxY - (at.y + top);
-    if (at.y + bottom + dy < minY) dy = minY - (at.y + bottom);
-  }
-  const Vec3 world{at.x + side * (kLocationClearance + panelWidth * 0.5f), at.y + dy, at.z};
-  panel.SetWorldPosition(world);
-}
-
-PanelLayout LayoutPanel(size_t itemCount, float popupHeight) {
-  PanelLayout l{};
-  l.gridHalf = GridHalfHeight(itemCount, kColumns);
-  l.buttonY = -l.gridHalf - 0.06f - kButtonSize.y * 0.5f;
-  l.panelTop = l.gridHalf + 0.08f;
-  l.panelBottom = l.buttonY - kButtonSize.y * 0.5f - 0.08f;
-  l.popupY = l.panelTop + 0.08f + popupHeight * 0.5f;
-  l.popupTop = l.popupY + popupHeight * 0.5f;
-  return l;
-}
-
-void FitPanelBackground(SceneObject& panel, const PanelLayout& layout) {
-  const Rect background{-kPanelWidth * 0.5f, layout.panelBottom, kPanelWidth, layout.panelTop - layout.panelBottom};
-  auto* shape = panel.Get<ShapeRenderer>();
-  shape->sortingOrder = browser_sorting::kPanel;
-  shape->color = kPanelColor;
-  shape->draw = [background](DrawList& list, const ShapeRenderer& self, const RenderContext&) {
-    list.FillRoundedRect(background, 0.2f, Opaque(self.color));
-    list.StrokeRoundedRect(background, 0.2f, 0.03f, palette::kSlate);
-  };
-  if (auto* blocker = panel.Get<BoxCollider2D>()) {
-    blocker->size = {background.w, background.h};
-    blocker->offset = background.center();
-  } else {
-    AddTapBlocker(panel, background);
-  }
-}
-
-void OpenPanel(SceneObject& holder, SceneObject& panel, const BrowserContext& context, const PanelLayout& layout) {
-  PlaceBeside(holder, panel, context, kPanelWidth, layout.popupTop, layout.panelBottom);
-  panel.SetActive(true);
-  Play(context, &SoundManager::PlayStartBrowsingShopSound);
-}
-
-void ClosePanel(SceneObject& panel, const BrowserContext& context) {
-  panel.SetActive(false);
-  Play(context, &SoundManager::PlayStopEditingShopSound);
-}
-
-ItemParts BuildItemParts(SceneObject& item, const BrowserContext& context, std::string iconName,
-                         std::string badgeName) {
-  ItemParts parts;
-  parts.bg = &AddPanelShape(item, {-kItemSize * 0.5f, -kItemSize * 0.5f, kItemSize, kItemSize}, 0.1f,
-                            ItemBackgroundColor(context, false), browser_sorting::kItem, 0.0f, {});
-  parts.icon = &AddSprite(item, std::move(iconName), {0.0f, 0.07f}, 0.36f, browser_sorting::kIcon);
-  if (!badgeName.empty()) {
-    parts.badge = &AddSprite(item, std::move(badgeName), {0.19f, 0.2f}, 0.2f, browser_sorting::kText);
-    parts.badge->object().SetActive(false);
-  }
-  parts.price = &AddText(item, "Price", {0.0f, -0.2f}, 0.13f, palette::kMist, TextAlign::Center, false);
-  parts.selection = &AddObject(item, "Selection", {});
-  AddFrame(*parts.selection, {kItemSize, kItemSize}, 0.1f, 0.05f, palette::kGold, browser_sorting::kFrame);
-  parts.selection->SetActive(false);
-  parts.selectionVisualizer = &AddHighlight(item, {kItemSize, kItemSize});
-  AddInteractableArea(item, browser_names::kItemInteractableArea, {kItemSize, kItemSize});
-  return parts;
-}
-
-IInGameBrowserElementSelectable* FirstDisplayed(std::initializer_list<BrowserActionButtonUIController*> buttons) {
-  for (BrowserActionButtonUIController* b : buttons) {
-    if (b->IsDisplayed()) return b;
-  }
-  return nullptr;
-}
-
-void ReactNegativelyIfDisplayed(std::initializer_list<BrowserActionButtonUIController*> buttons) {
-  for (BrowserActionButtonUIController* b : buttons) {
-    if (b != nullptr && b->IsDisplayed()) b->ReactNegatively();
-  }
-}
-
-}  // namespace browser_parts
-
-// ---- Popups --------------------------------------------------------------------------------------
-
-void BasePopupController::Show() {
-  shown_ = true;
-  Engine& e = engine();
-  e.tweens.KillTarget(this);
-  object().SetActive(true);
-  RenderAlphaGroup& group = Group();
-  group.alpha = 0.0f;
-  object().transform.localScale = {0.8f, 0.8f, 1.0f};
-  e.tweens
-      .Start(this, 0.15f,
-             [this](float t) {
-               Group().alpha = t;
-               const float s = Lerp(0.8f, 1.0f, t);
-               object().transform.localScale = {s, s, 1.0f};
-             })
-      .SetRealTime();
-}
-
-void BasePopupController::Hide() {
-  shown_ = false;
-  Engine& e = engine();
-  e.tweens.KillTarget(this);
-  if (!object().activeSelf()) return;
-  Group().alpha = 1.0f;
-  e.tweens
-      .Start(this, 0.15f,
-             [this](float t) {
-               Group().alpha = 1.0f - t;
-               const float s = Lerp(1.0f, 0.8f, t);
-               object().transform.localScale = {s, s, 1.0f};
-             })
-      .SetRealTime()
-      .OnComplete([this] { object().SetActive(false); });
-}
-
-void BasePopupController::OnDestroy() { engine().tweens.KillTarget(this); }
-
-RenderAlphaGroup& BasePopupController::Group() {
-  if (_canvasGroup == nullptr) _canvasGroup = object().Get<RenderAlphaGroup>();
-  if (_canvasGroup == nullptr) _canvasGroup = &object().Add<RenderAlphaGroup>();
-  return *_canvasGroup;
-}
-
-void BrowserGauge::Set(float value) const {
-  if (bar != nullptr) bar->transform.localScale = {Clamp01(value), 1.0f, 1.0f};
-}
-
-float BrowserGauge::Value() const { return bar != nullptr ? bar->transform.localScale.x : 0.0f; }
-
-namespace {
 
 // The figures of a shop type at a level.
 struct ShopFigures {
@@ -520,8 +193,8 @@ void ExchangeShopDetailPopupUIController::RefreshView(const ShopConfig& current,
   // The larger bar of each pair is drawn behind the smaller one.
   const Color darkGray = context_->settings != nullptr ? context_->settings->DarkGrayColor : palette::kSlate;
   const Color highlight = context_->settings != nullptr ? context_->settings->HighlightColor : palette::kGold;
-  auto order = [&](const BrowserGauge& currentBar, const BrowserGauge& newBar, ShapeRenderer* marker,
-                   float currentRate, float newRate) {
+  auto order = [&](const BrowserGauge& currentBar, const BrowserGauge& newBar, ShapeRenderer* marker, float currentRate,
+                   float newRate) {
     const bool gains = currentRate < newRate;
     newBar.renderer->sortingOrder = gains ? browser_sorting::kGaugeBack : browser_sorting::kGaugeFront;
     currentBar.renderer->sortingOrder = gains ? browser_sorting::kGaugeFront : browser_sorting::kGaugeBack;
@@ -574,41 +247,6 @@ void ShopBrowserItemUIController::DisplaySelectionVisualizer(bool selected) {
   DisplayBrowserSelectionHighlight(_selectionVisualizer, selected, *context_);
 }
 
-// ---- Action buttons ------------------------------------------------------------------------------
-
-BrowserActionButtonUIController::BrowserActionButtonUIController(std::shared_ptr<const BrowserContext> context,
-                                                                 InGameBrowserActionTypeEnum actionType)
-    : _actionType(actionType), context_(std::move(context)) {}
-
-void BrowserActionButtonUIController::DisplaySelectionVisualizer(bool selected) {
-  DisplayBrowserSelectionHighlight(_selectionVisualizer, selected, *context_);
-}
-
-void BrowserActionButtonUIController::Display(bool display) { object().SetActive(display); }
-bool BrowserActionButtonUIController::IsDisplayed() const { return object().activeSelf(); }
-void BrowserActionButtonUIController::SetText(std::string text) { _textField->text = std::move(text); }
-const std::string& BrowserActionButtonUIController::Text() const { return _textField->text; }
-
-void BrowserActionButtonUIController::ReactNegatively() {
-  Tweens& tweens = engine().tweens;
-  if (tweens.IsActive(refusal_)) {
-    tweens.Kill(refusal_);
-  } else {
-    textColor_ = _textField->style.color;
-  }
-  _textField->style.color = textColor_;
-  refusal_ = tweens
-                 .Start(this, 0.3f,
-                        [this](float t) { _textField->style.color = Lerp(textColor_, kRefusedTextColor, t); })
-                 .SetLoops(4, true)
-                 .SetRealTime()
-                 .OnComplete([this] { _textField->style.color = textColor_; });
-}
-
-bool BrowserActionButtonUIController::IsReactingNegatively() const { return engine().tweens.IsActive(refusal_); }
-
-void BrowserActionButtonUIController::OnDestroy() { engine().tweens.KillTarget(this); }
-
 void BrowserBuyShopButtonUIController::SetNbFreeShop(int32_t nbFreeShop) {
   const std::string free = context().Translate("general/free");
   if (nbFreeShop <= 0) {
@@ -660,8 +298,7 @@ void ShopBrowserConfirmButtonUIController::Shake() {
       .Start(this, 0.2f,
              [this](float t) {
                // A decaying side-to-side shake, the same every time.
-               const float offset =
-                   kStrength * (1.0f - t) * std::sin(t * kVibrations * std::numbers::pi_v<float>);
+               const float offset = kStrength * (1.0f - t) * std::sin(t * kVibrations * std::numbers::pi_v<float>);
                _confirmSpriteRenderer->object().transform.localPosition = _confirmInitialPosition + Vec3{offset, 0, 0};
                _cancelSpriteRenderer->object().transform.localPosition = _cancelInitialPosition + Vec3{offset, 0, 0};
              })
@@ -696,7 +333,19 @@ void AddIconRow(SceneObject& popup, SpriteRenderer*& left, SpriteRenderer*& left
 ShopBrowserUIController::ShopBrowserUIController(BrowserContext context)
     : context_(std::make_shared<const BrowserContext>(std::move(context))) {}
 
-void ShopBrowserUIController::Awake() { Build(); }
+void ShopBrowserUIController::Awake() {
+  Build();
+  WantUpdate();
+}
+
+void ShopBrowserUIController::Update() {
+  if (IsDisplayed()) RefreshAffordability();
+}
+
+GameController* ShopBrowserUIController::Game() {
+  if (game_ == nullptr) game_ = FindGameController(object().scene());
+  return game_;
+}
 
 void ShopBrowserUIController::Build() {
   if (_panel != nullptr) return;
@@ -756,10 +405,11 @@ void ShopBrowserUIController::Build() {
     o.SetActive(false);
     _askForExchangeConfirmationButton = &pair;
   }
+  _browsedInfo = BuildInfoParts(panel, l);
   {
-    _delaySpriteRenderer = &AddSprite(panel, "AwaitingActionProposed",
-                                      {kButtonSize.x * 0.5f + 0.02f, l.buttonY + kButtonSize.y * 0.5f}, 0.36f,
-                                      browser_sorting::kHighlight);
+    _delaySpriteRenderer =
+        &AddSprite(panel, "AwaitingActionProposed", {kButtonSize.x * 0.5f + 0.02f, l.buttonY + kButtonSize.y * 0.5f},
+                   0.36f, browser_sorting::kHighlight);
     _delaySpriteRenderer->sprite = std::string(GameSprites::kAwaitingDelay);
     _delaySpriteRenderer->object().SetActive(false);
   }
@@ -775,10 +425,10 @@ void ShopBrowserUIController::Build() {
     p._dismissTimeTextField = AddValue(o, "DismissTime", kNewValueX, 2);
     AddGaugeTrack(o, {kGaugeX, RowY(0)}, kGaugeWidth);
     AddGaugeTrack(o, {kGaugeX, RowY(1)}, kGaugeWidth);
-    p._capacityGaugeSprite = AddGauge(o, "CapacityGauge", {kGaugeX, RowY(0)}, kGaugeWidth, palette::kTeal,
-                                      browser_sorting::kGaugeFront);
-    p._revenueGaugeSprite = AddGauge(o, "RevenueGauge", {kGaugeX, RowY(1)}, kGaugeWidth, palette::kGold,
-                                     browser_sorting::kGaugeFront);
+    p._capacityGaugeSprite =
+        AddGauge(o, "CapacityGauge", {kGaugeX, RowY(0)}, kGaugeWidth, palette::kTeal, browser_sorting::kGaugeFront);
+    p._revenueGaugeSprite =
+        AddGauge(o, "RevenueGauge", {kGaugeX, RowY(1)}, kGaugeWidth, palette::kGold, browser_sorting::kGaugeFront);
     p._selectionVisualizer = &AddHighlight(o, kPopupSize);
     _buyPopup = &p;
   }
@@ -799,8 +449,8 @@ void ShopBrowserUIController::Build() {
                                               palette::kTeal, browser_sorting::kGaugeBack);
     p._capacityGaugeSprite =
         AddGauge(o, "CapacityGauge", {kGaugeX, RowY(0)}, kGaugeWidth, palette::kSlate, browser_sorting::kGaugeFront);
-    p._upgradedRevenueGaugeSprite = AddGauge(o, "UpgradedRevenueGauge", {kGaugeX, RowY(1)}, kGaugeWidth,
-                                             palette::kGold, browser_sorting::kGaugeBack);
+    p._upgradedRevenueGaugeSprite = AddGauge(o, "UpgradedRevenueGauge", {kGaugeX, RowY(1)}, kGaugeWidth, palette::kGold,
+                                             browser_sorting::kGaugeBack);
     p._revenueGaugeSprite =
         AddGauge(o, "RevenueGauge", {kGaugeX, RowY(1)}, kGaugeWidth, palette::kSlate, browser_sorting::kGaugeFront);
     p._selectionVisualizer = &AddHighlight(o, kPopupSize);
@@ -876,24 +526,19 @@ void ShopBrowserUIController::BuildItems(size_t count) {
   }
   _delaySpriteRenderer->object().transform.localPosition = {kButtonSize.x * 0.5f + 0.02f,
                                                             l.buttonY + kButtonSize.y * 0.5f, 0.0f};
+  MoveInfoParts(_browsedInfo, l);
   for (SceneObject* o : {&_buyPopup->object(), &_upgradePopup->object(), &_exchangePopup->object()}) {
     o->transform.localPosition = {0.0f, l.popupY, 0.0f};
   }
   FitPanelBackground(panel, l);
 }
 
-void ShopBrowserUIController::Init(const std::vector<ShopConfig>* shopConfigs) {
-  Initialize(shopConfigs != nullptr ? *shopConfigs : std::vector<ShopConfig>{});
-}
-
-void ShopBrowserUIController::Initialize(const std::vector<ShopConfig>& shopConfig) {
+void ShopBrowserUIController::Init(const std::vector<ShopConfig>* shopConfigs, const ShopBrowseState& state) {
   Build();
-  _shopConfigs = shopConfig;
+  _shopConfigs = shopConfigs != nullptr ? *shopConfigs : std::vector<ShopConfig>{};
   BuildItems(_shopConfigs.size());
   for (size_t i = 0; i < _shopItems.size(); ++i) _shopItems[i]->Initialize(_shopConfigs[i]);
-  _managingIndex = -1;
-  _managingLevelIndex = -1;
-  _browsingIndex = -1;
+  state_ = &state;
 }
 
 const ShopConfig* ShopBrowserUIController::ConfigAt(int index) const {
@@ -907,36 +552,47 @@ void ShopBrowserUIController::Display() { OpenPanel(object(), *_panel, *context_
 
 void ShopBrowserUIController::Hide() { ClosePanel(*_panel, *context_); }
 
-void ShopBrowserUIController::SetBrowsingIndex(int newBrowsingIndex) {
-  if (newBrowsingIndex == _browsingIndex) return;
-  if (_browsingIndex != -1) {
-    CancelProposingAwaitingAction();
-    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, _browsingIndex)) item->SetSelected(false);
-    _browsingIndex = -1;
-  }
-  if (newBrowsingIndex != -1) {
-    _browsingIndex = newBrowsingIndex;
-    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, _browsingIndex)) item->SetSelected(true);
-  }
-  RefreshButtonView();
-}
-
-void ShopBrowserUIController::SetManagingIndex(int index, int level) {
-  _managingIndex = index;
-  _managingLevelIndex = level;
-  if (ShopBrowserItemUIController* item = ItemAt(_shopItems, index)) item->SetManaged(level);
-}
-
-void ShopBrowserUIController::ResetManagingIndex() {
-  if (_managingIndex == -1) return;
-  if (ShopBrowserItemUIController* item = ItemAt(_shopItems, _managingIndex)) item->ResetManaged();
-  _managingIndex = -1;
-  _managingLevelIndex = 0;
-}
-
 void ShopBrowserUIController::RefreshButtonView() {
   if (_buyButton == nullptr) return;
-  if (_isWaitingForExchangeConfirmation) {
+  RefreshInfo();
+  RefreshButtons();
+  RefreshAffordability();
+}
+
+void ShopBrowserUIController::RefreshInfo() {
+  const ShopConfig* browsed = ConfigAt(state_->browsingIndex);
+  if (browsed == nullptr) {
+    ShowInfoHint(_browsedInfo, context_->Translate("browser/choose"));
+    return;
+  }
+  // The open shop's own type at its level, any other type at its first.
+  const bool own = state_->browsingIndex == state_->managingIndex;
+  const ShopFigures f = FiguresOf(*browsed, own ? state_->managingLevelIndex : 0, own);
+  ShowInfo(_browsedInfo, context_->Translate(ShopTypeTerm(browsed->ShopType)),
+           FillTerm(context_->Translate("shop_browser/per_walker"), {DataHelper::FormatMoney(f.revenuePerWalker)}),
+           FillTerm(context_->Translate("shop_browser/at_a_time"), {Num(f.capacity), PlainNumber(f.dismissTime)}));
+}
+
+void ShopBrowserUIController::RefreshAffordability() {
+  if (_buyButton == nullptr) return;
+  GameController* game = Game();
+  const ShopConfig* browsed = ConfigAt(state_->browsingIndex);
+  const auto canBuy = [&](const ShopConfig* config) {
+    return game == nullptr || config == nullptr || config->ShopLevelConfigs.empty() ||
+           game->CanBuyShop(config->ShopLevelConfigs[0]);
+  };
+  _buyButton->SetAffordable(canBuy(browsed));
+  _exchangeButton->SetAffordable(canBuy(browsed));
+  bool canUpgrade = true;
+  if (game != nullptr && browsed != nullptr && !_upgradeButton->IsMax()) {
+    const size_t next = static_cast<size_t>(std::max(0, state_->managingLevelIndex + 1));
+    canUpgrade = next >= browsed->ShopLevelConfigs.size() || game->CanUpgradeShop(&browsed->ShopLevelConfigs[next]);
+  }
+  _upgradeButton->SetAffordable(canUpgrade);
+}
+
+void ShopBrowserUIController::RefreshButtons() {
+  if (state_->waitingForExchangeConfirmation) {
     _buyButton->Display(false);
     _upgradeButton->Display(false);
     _exchangeButton->Display(false);
@@ -944,8 +600,8 @@ void ShopBrowserUIController::RefreshButtonView() {
     return;
   }
   _askForExchangeConfirmationButton->object().SetActive(false);
-  const ShopConfig* browsed = ConfigAt(_browsingIndex);
-  if (_managingIndex < 0) {
+  const ShopConfig* browsed = ConfigAt(state_->browsingIndex);
+  if (!state_->IsManaging()) {
     _upgradeButton->Display(false);
     _exchangeButton->Display(false);
     if (browsed == nullptr || browsed->ShopLevelConfigs.empty()) {
@@ -953,7 +609,7 @@ void ShopBrowserUIController::RefreshButtonView() {
       return;
     }
     _buyButton->SetText(DataHelper::FormatMoney(browsed->ShopLevelConfigs[0].BuyingCost));
-    _buyButton->SetNbFreeShop(_nbFreeShop);
+    _buyButton->SetNbFreeShop(state_->nbFreeShop);
     _buyButton->Display(true);
     return;
   }
@@ -963,141 +619,81 @@ void ShopBrowserUIController::RefreshButtonView() {
     _exchangeButton->Display(false);
     return;
   }
-  if (_browsingIndex == _managingIndex) {
+  if (state_->browsingIndex == state_->managingIndex) {
     _exchangeButton->Display(false);
     const size_t levels = browsed->ShopLevelConfigs.size();
-    if (static_cast<size_t>(_managingLevelIndex + 1) >= levels) {
+    if (static_cast<size_t>(state_->managingLevelIndex + 1) >= levels) {
       _upgradeButton->DisplayMax();
     } else {
-      _upgradeButton->DisplayCost(
-          DataHelper::FormatMoney(browsed->ShopLevelConfigs[static_cast<size_t>(_managingLevelIndex + 1)].BuyingCost));
+      _upgradeButton->DisplayCost(DataHelper::FormatMoney(
+          browsed->ShopLevelConfigs[static_cast<size_t>(state_->managingLevelIndex + 1)].BuyingCost));
     }
     _upgradeButton->Display(true);
     return;
   }
   _upgradeButton->Display(false);
-  _exchangeButton->SetText(
-      browsed->ShopLevelConfigs.empty() ? std::string() : DataHelper::FormatMoney(browsed->ShopLevelConfigs[0].BuyingCost));
+  _exchangeButton->SetText(browsed->ShopLevelConfigs.empty()
+                               ? std::string()
+                               : DataHelper::FormatMoney(browsed->ShopLevelConfigs[0].BuyingCost));
   _exchangeButton->Display(true);
 }
 
-void ShopBrowserUIController::StartBrowsingShopTypes(int nbFreeShop) {
+void ShopBrowserUIController::ShowBrowseState(const ShopBrowseState& before, BrowseEvent event, BrowsePress press) {
   Build();
-  _nbFreeShop = nbFreeShop;
-  SetBrowsingIndex(-1);
-  RefreshButtonView();
-  Display();
-}
-
-void ShopBrowserUIController::StartManagingShop(int currentShopConfigIndex, int currentShopLevelIndex) {
-  Build();
-  SetManagingIndex(currentShopConfigIndex, currentShopLevelIndex);
-  SetBrowsingIndex(currentShopConfigIndex);
-  RefreshButtonView();
-  OpenDetailPopup();
-  Display();
-}
-
-void ShopBrowserUIController::CancelBrowsingShopTypes() {
-  Build();
-  _nbFreeShop = 0;
-  SetBrowsingIndex(-1);
-  CloseAnyDetailPopup();
-  CancelProposingAwaitingAction();
-  RefreshButtonView();
-  Hide();
-}
-
-void ShopBrowserUIController::CancelManagingShop() {
-  Build();
-  SetBrowsingIndex(-1);
-  ResetManagingIndex();
-  CancelProposingAwaitingAction();
-  _isWaitingForExchangeConfirmation = false;
-  CloseAnyDetailPopup();
-  RefreshButtonView();
-  Hide();
-}
-
-void ShopBrowserUIController::SetAskingForExchangeConfirmation(bool asking) {
-  if (asking) {
-    StartAskingForExchangeConfirmation();
-  } else {
-    CancelAskingForExchangeConfirmation();
+  const ShopBrowseState& now = *state_;
+  if (before.managingIndex != now.managingIndex || before.managingLevelIndex != now.managingLevelIndex) {
+    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, before.managingIndex)) item->ResetManaged();
+    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, now.managingIndex))
+      item->SetManaged(now.managingLevelIndex);
   }
-}
-
-void ShopBrowserUIController::StartAskingForExchangeConfirmation() {
-  _isWaitingForExchangeConfirmation = true;
+  if (before.browsingIndex != now.browsingIndex) {
+    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, before.browsingIndex)) item->SetSelected(false);
+    if (ShopBrowserItemUIController* item = ItemAt(_shopItems, now.browsingIndex)) item->SetSelected(true);
+  }
+  if (before.proposingAwaitingAction != now.proposingAwaitingAction) {
+    // The offer to wait comes with the refusal of the press that could not be paid.
+    if (now.proposingAwaitingAction) NotifyButtonActionRefused();
+    if (_delaySpriteRenderer != nullptr) _delaySpriteRenderer->object().SetActive(now.proposingAwaitingAction);
+  }
+  if (before.displayingDetailPopup && !now.displayingDetailPopup) HideDetailPopups();
   RefreshButtonView();
-}
-
-void ShopBrowserUIController::CancelAskingForExchangeConfirmation() {
-  _isWaitingForExchangeConfirmation = false;
-  CloseAnyDetailPopup();
-  RefreshButtonView();
-}
-
-void ShopBrowserUIController::StartProposingAwaitingAction() {
-  if (_isProposingAwaitingAction) return;
-  _isProposingAwaitingAction = true;
-  NotifyButtonActionRefused();
-  if (_delaySpriteRenderer != nullptr) _delaySpriteRenderer->object().SetActive(true);
-}
-
-void ShopBrowserUIController::CancelProposingAwaitingAction() {
-  _isProposingAwaitingAction = false;
-  if (_delaySpriteRenderer != nullptr) _delaySpriteRenderer->object().SetActive(false);
+  if (!before.displayingDetailPopup && now.displayingDetailPopup) ShowDetailPopup();
+  if (event == BrowseEvent::ItemPressed) {
+    if (press == BrowsePress::ShookConfirmation) _askForExchangeConfirmationButton->Shake();
+    Play(*context_, &SoundManager::PlayCurrentShopBrowsingChanged);
+  }
+  if (event == BrowseEvent::Opened) Display();
+  if (event == BrowseEvent::Closed) Hide();
 }
 
 void ShopBrowserUIController::NotifyButtonActionRefused() {
   ReactNegativelyIfDisplayed({_buyButton, _upgradeButton, _exchangeButton});
 }
 
-void ShopBrowserUIController::AttemptInputBrowseShopItem(int itemIndex) {
-  if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= _shopConfigs.size()) {
-    DebugHelper::LogWarning("(ShopBrowserUIController) No shop item " + std::to_string(itemIndex));
-    return;
-  }
-  if (_isWaitingForExchangeConfirmation) {
-    _askForExchangeConfirmationButton->Shake();
-  } else if (_isDisplayingDetailPopup) {
-    CloseAnyDetailPopup();
-  } else if (_browsingIndex == -1 || _browsingIndex != itemIndex) {
-    SetBrowsingIndex(itemIndex);
-  } else {
-    OpenDetailPopup();
-  }
-  Play(*context_, &SoundManager::PlayCurrentShopBrowsingChanged);
-}
-
-void ShopBrowserUIController::OpenDetailPopup() {
-  const ShopConfig* browsed = ConfigAt(_browsingIndex);
+void ShopBrowserUIController::ShowDetailPopup() {
+  const ShopConfig* browsed = ConfigAt(state_->browsingIndex);
   if (browsed == nullptr) return;
-  if (_managingIndex < 0) {
+  if (!state_->IsManaging()) {
     _buyPopup->RefreshView(*browsed);
     _buyPopup->Show();
-  } else if (_browsingIndex == _managingIndex) {
-    _upgradePopup->RefreshView(*browsed, _managingLevelIndex);
+  } else if (state_->browsingIndex == state_->managingIndex) {
+    _upgradePopup->RefreshView(*browsed, state_->managingLevelIndex);
     _upgradePopup->Show();
   } else {
-    const ShopConfig* managed = ConfigAt(_managingIndex);
+    const ShopConfig* managed = ConfigAt(state_->managingIndex);
     if (managed == nullptr) return;
-    _exchangePopup->RefreshView(*managed, _managingLevelIndex, *browsed);
+    _exchangePopup->RefreshView(*managed, state_->managingLevelIndex, *browsed);
     _exchangePopup->Show();
   }
-  _isDisplayingDetailPopup = true;
   Play(*context_, &SoundManager::PlayShowShopDetailSound);
 }
 
-void ShopBrowserUIController::CloseAnyDetailPopup() {
-  if (!_isDisplayingDetailPopup) return;
-  for (BasePopupController* p : {static_cast<BasePopupController*>(_buyPopup),
-                                 static_cast<BasePopupController*>(_upgradePopup),
-                                 static_cast<BasePopupController*>(_exchangePopup)}) {
+void ShopBrowserUIController::HideDetailPopups() {
+  for (BasePopupController* p :
+       {static_cast<BasePopupController*>(_buyPopup), static_cast<BasePopupController*>(_upgradePopup),
+        static_cast<BasePopupController*>(_exchangePopup)}) {
     p->Hide();
   }
-  _isDisplayingDetailPopup = false;
 }
 
 // ---- Navigation ----------------------------------------------------------------------------------
@@ -1111,7 +707,7 @@ bool ShopBrowserUIController::IsPopup(const IInGameBrowserElementSelectable* ele
 }
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::FirstSelectable() {
-  if (_managingIndex >= 0) return _upgradeButton;
+  if (state_->IsManaging()) return _upgradeButton;
   if (_shopItems.empty()) return nullptr;
   // The middle of a three-by-three grid; the last item of a smaller one.
   return _shopItems[std::min<size_t>(4, _shopItems.size() - 1)];
@@ -1123,11 +719,11 @@ IInGameBrowserElementSelectable* ShopBrowserUIController::FindBrowserSelectable(
 }
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::BrowsedItemSelectable() {
-  return ItemAt(_shopItems, _browsingIndex);
+  return ItemAt(_shopItems, state_->browsingIndex);
 }
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::PopupSelectable() {
-  if (!_isDisplayingDetailPopup) return nullptr;
+  if (!state_->displayingDetailPopup) return nullptr;
   if (_buyPopup->IsShown()) return _buyPopup;
   if (_upgradePopup->IsShown()) return _upgradePopup;
   if (_exchangePopup->IsShown()) return _exchangePopup;
@@ -1136,6 +732,22 @@ IInGameBrowserElementSelectable* ShopBrowserUIController::PopupSelectable() {
 
 IInGameBrowserElementSelectable* ShopBrowserUIController::ActionButtonSelectable() {
   return FirstDisplayed({_buyButton, _upgradeButton, _exchangeButton});
+}
+
+std::string_view ShopTypeTerm(ShopTypeEnum type) {
+  switch (type) {
+    case ShopTypeEnum::HorizontalLine: return "shops/horizontal_line";
+    case ShopTypeEnum::Rectangle: return "shops/rectangle";
+    case ShopTypeEnum::HalfSquare: return "shops/half_square";
+    case ShopTypeEnum::Triangle: return "shops/triangle";
+    case ShopTypeEnum::Square: return "shops/square";
+    case ShopTypeEnum::Dot: return "shops/dot";
+    case ShopTypeEnum::VerticalLine2Stack: return "shops/vertical_line_2_stack";
+    case ShopTypeEnum::Diamond: return "shops/diamond";
+    case ShopTypeEnum::HorizontalLine2Stack: return "shops/horizontal_line_2_stack";
+    case ShopTypeEnum::None: break;
+  }
+  return {};
 }
 
 ShopBrowserUIController& AddShopBrowser(SceneObject& shopObject, const BrowserContext& context) {

@@ -1,14 +1,32 @@
+// The money views of the map's interface: the panel context, the building blocks every panel uses,
+// the daily summary capsule, the loan balance, the money panel, the free-shop counter, the dial and
+// the map summary.
+//
+// Contents:
+//   Context
+//   Building blocks         placing, stretching, labels, tweens
+//   Pictures
+//   Capsule toggle buttons
+//   Daily summary capsule
+//   Loan balance
+//   Awaiting-action badge
+//   Money panel
+//   Free shops
+//   Night-and-day dial
+//   Map summary
+
 #include "ui/ingame/summary_panels.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
 #include "config/libraries.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/localisation.h"
-#include "engine/core/text_tween.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/text_tween.h"
+#include "input/input_controls_helper.h"
 #include "presentation/sound_manager.h"
 #include "presentation/sprites.h"
 #include "services/registries.h"
@@ -54,8 +72,8 @@ SceneObject& Stretch(SceneObject& parent, std::string name) {
   return object;
 }
 
-UILabel& Label(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size,
-               float fontSize, Color color, TextAlign align, bool bold) {
+UILabel& Label(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size, float fontSize,
+               Color color, TextAlign align, bool bold) {
   SceneObject& object = Place(parent, std::move(name), anchor, pivot, position, size);
   auto& label = object.Add<UILabel>();
   label.style.size = fontSize;
@@ -125,6 +143,18 @@ Tweens::Builder PunchVec3(Tweens& tweens, const void* target, Vec3* value, Vec3 
   return builder;
 }
 
+Tweens::Builder TweenMoneyCounter(Tweens& tweens, const void* target, std::string* text, int64_t from, int64_t to,
+                                  float duration, uint32_t seed) {
+  auto show = [text, from, to, seed, digits = std::string()](float progress) mutable {
+    CounterText(digits, "", from, to, progress, seed);
+    int64_t shown = to;
+    std::from_chars(digits.data(), digits.data() + digits.size(), shown);
+    *text = DataHelper::FormatMoney(progress >= 1.0f ? to : shown);
+  };
+  show(0.0f);
+  return Tweens::Builder(tweens, tweens.Start(target, duration, std::move(show))).SetRealTime();
+}
+
 }  // namespace panel_build
 
 namespace {
@@ -134,10 +164,44 @@ using namespace panel_build;
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr Color kStarIdle{0.2f, 0.2f, 0.2f, 1.0f};
-constexpr Color kPanelFill{palette::kInk.r, palette::kInk.g, palette::kInk.b, 0.88f};
+// The panels are opaque: the map's trees and shops never show through a figure.
+constexpr Color kPanelFill = palette::kInk;
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kArrowHome{0.0f, 5.0f};
 
+// The capsule stands at the bottom of the screen, in the middle: on the maps the locations lie
+// above it, and the loan balance stands at its left, clear of the bottom-right corner where
+// paths come in.
+constexpr Vec2 kCapsuleSize{660.0f, 164.0f};
+constexpr float kCapsuleBodyHeight = 100.0f;
+constexpr float kScreenMargin = 24.0f;
+constexpr Vec2 kCapsuleHome{0.0f, -(kScreenMargin + kCapsuleSize.y * 0.5f)};
+constexpr Vec2 kLoanPanelSize{200.0f, 64.0f};
+constexpr Vec2 kLoanPanelHome{-(kCapsuleSize.x * 0.5f + kScreenMargin + kLoanPanelSize.x * 0.5f),
+                              -(kScreenMargin + kCapsuleSize.y - kCapsuleBodyHeight * 0.5f)};
+
+// A caption over a figure: a small label just above the figure's rectangle, a child of the
+// figure so that it shows and hides with it.
+UILabel& Caption(UILabel& figure, const std::string& text, TextAlign align) {
+  const Vec2 size{figure.object().Get<RectTransform>()->sizeDelta.x, 24.0f};
+  UILabel& caption =
+      Label(figure.object(), "Caption", {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -2.0f}, size, 20.0f, palette::kMist, align);
+  caption.text = text;
+  return caption;
+}
+
+// Moves a panel anchored at the bottom middle of the canvas inside its safe area: up by the
+// bottom inset and sideways by the difference of the side insets.
+void KeepAboveBottomInsets(SceneObject& panel, Vec2 home) {
+  RectTransform* rect = panel.Get<RectTransform>();
+  const UICanvas* canvas = UICanvas::Of(panel);
+  if (rect == nullptr || canvas == nullptr) return;
+  const Rect all = canvas->CanvasRect();
+  const Rect safe = canvas->SafeRect();
+  const float bottom = (all.y + all.h) - (safe.y + safe.h);
+  const float sides = (safe.x - all.x) - ((all.x + all.w) - (safe.x + safe.w));
+  rect->SetAnchoredPosition({home.x + sides * 0.5f, home.y - std::max(0.0f, bottom)});
+}
 
 // The drawing colour of a graphic: its colour's hue times the tint; the colour's alpha is
 // applied by the render system to the whole graphic.
@@ -156,8 +220,8 @@ void StarPoints(Vec2 centre, float outer, float inner, Vec2* out) {
 }
 
 void Chevron(DrawList& list, Vec2 centre, float h, float width, Color c) {
-  const Vec2 points[] = {{centre.x - h * 0.5f, centre.y - h}, {centre.x + h * 0.5f, centre.y},
-                         {centre.x - h * 0.5f, centre.y + h}};
+  const Vec2 points[] = {
+      {centre.x - h * 0.5f, centre.y - h}, {centre.x + h * 0.5f, centre.y}, {centre.x - h * 0.5f, centre.y + h}};
   list.StrokePolyline(points, width, c);
 }
 
@@ -173,8 +237,7 @@ void PanelGlyph::Draw(DrawList& list, const RenderContext&) {
   const Vec2 o = r.center();
   const float s = std::min(r.w, r.h) * 0.5f;
   switch (kind) {
-    case PanelGlyphKind::None:
-      break;
+    case PanelGlyphKind::None: break;
     case PanelGlyphKind::Star: {
       Vec2 points[10];
       StarPoints(o, s, s * 0.45f, points);
@@ -189,7 +252,8 @@ void PanelGlyph::Draw(DrawList& list, const RenderContext&) {
       break;
     }
     case PanelGlyphKind::PlayNight: {
-      const Vec2 triangle[] = {{o.x - s * 0.35f, o.y - s * 0.5f}, {o.x + s * 0.55f, o.y}, {o.x - s * 0.35f, o.y + s * 0.5f}};
+      const Vec2 triangle[] = {
+          {o.x - s * 0.35f, o.y - s * 0.5f}, {o.x + s * 0.55f, o.y}, {o.x - s * 0.35f, o.y + s * 0.5f}};
       list.FillConvex(triangle, c);
       break;
     }
@@ -282,7 +346,7 @@ Tweens& DailySummaryCapsuleUIController::tweens() const { return object().scene(
 
 DailySummaryCapsuleUIController& DailySummaryCapsuleUIController::Create(SceneObject& parent,
                                                                          const PanelContext& context) {
-  SceneObject& root = Place(parent, "DailySummaryCapsule", {0.5f, 0.0f}, kCentre, {0.0f, 150.0f}, {640.0f, 150.0f});
+  SceneObject& root = Place(parent, "DailySummaryCapsule", {0.5f, 1.0f}, kCentre, kCapsuleHome, kCapsuleSize);
   auto& capsule = root.Add<DailySummaryCapsuleUIController>();
   capsule.Build(context);
   capsule.ResetAndHide();
@@ -295,26 +359,33 @@ void DailySummaryCapsuleUIController::Build(const PanelContext& context) {
   _highlightColor = settings.HighlightColor;
   SceneObject& root = object();
 
-  // The capsule scales open around its centre: the figures on top, the toggles below.
-  _capsule = &Place(root, "Capsule", kCentre, kCentre, {}, {640.0f, 150.0f});
-  UIImage& body = Image(*_capsule, "Body", {0.5f, 0.0f}, {0.5f, 0.0f}, {}, {640.0f, 84.0f}, kPanelFill, 42.0f);
+  // The capsule scales open around its centre: the figures on top, each under its caption, and
+  // the toggles below.
+  _capsule = &Place(root, "Capsule", kCentre, kCentre, {}, kCapsuleSize);
+  UIImage& body =
+      Image(*_capsule, "Body", {0.5f, 0.0f}, {0.5f, 0.0f}, {}, {kCapsuleSize.x, kCapsuleBodyHeight}, kPanelFill, 42.0f);
   body.raycastTarget = true;  // the capsule stops taps from reaching the map
   SceneObject& figures = body.object();
-  _dailyMoneyTextField =
-      &Label(figures, "DailyMoney", {0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f, 0.0f}, {170.0f, 60.0f}, 40.0f,
-             palette::kGold, TextAlign::Left, true);
-  SceneObject& toward = Place(figures, "Toward", {0.0f, 0.5f}, kCentre, {250.0f, 0.0f}, {44.0f, 44.0f});
+  constexpr float kFigureY = 12.0f;  // the figures sit low in the body, their captions above them
+  _dailyMoneyTextField = &Label(figures, "DailyMoney", {0.0f, 0.5f}, {0.0f, 0.5f}, {48.0f, kFigureY}, {180.0f, 52.0f},
+                                40.0f, palette::kGold, TextAlign::Left, true);
+  Caption(*_dailyMoneyTextField, context.Translate("summary/day_money"), TextAlign::Left);
+  SceneObject& toward = Place(figures, "Toward", {0.0f, 0.5f}, kCentre, {256.0f, kFigureY}, {44.0f, 44.0f});
   _towardImage = &Place(toward, "Arrow", kCentre, kCentre, kArrowHome, {40.0f, 40.0f}).Add<PanelGlyph>();
   _towardImage->kind = PanelGlyphKind::Arrow;
   _towardImage->color = palette::kMist;
   _towardImage->raycastTarget = false;
-  _totalMoneyTextField = &Label(figures, "TotalMoney", {0.0f, 0.5f}, {0.0f, 0.5f}, {290.0f, 0.0f}, {200.0f, 60.0f},
+  _totalMoneyTextField = &Label(figures, "TotalMoney", {0.0f, 0.5f}, {0.0f, 0.5f}, {296.0f, kFigureY}, {200.0f, 52.0f},
                                 40.0f, kWhite, TextAlign::Left, true);
-  _starImage = &Place(figures, "Star", {1.0f, 0.5f}, kCentre, {-118.0f, -4.0f}, {44.0f, 44.0f}).Add<PanelGlyph>();
+  Caption(*_totalMoneyTextField, context.Translate("summary/total_money"), TextAlign::Left);
+  _starImage =
+      &Place(figures, "Star", {1.0f, 0.5f}, kCentre, {-124.0f, kFigureY - 2.0f}, {40.0f, 40.0f}).Add<PanelGlyph>();
   _starImage->kind = PanelGlyphKind::Star;
   _starImage->raycastTarget = false;
-  _bestTotalMoneyTextField = &Label(figures, "BestTotalMoney", {1.0f, 0.5f}, {0.0f, 0.5f}, {-92.0f, 0.0f},
-                                    {90.0f, 40.0f}, 22.0f, palette::kMist, TextAlign::Left);
+  _bestTotalMoneyTextField = &Label(figures, "BestTotalMoney", {1.0f, 0.5f}, {0.0f, 0.5f}, {-98.0f, kFigureY},
+                                    {96.0f, 40.0f}, 24.0f, palette::kMist, TextAlign::Left);
+  // The best is the star's caption too: it names the total the star compares with.
+  Caption(*_bestTotalMoneyTextField, context.Translate("summary/best"), TextAlign::Left);
 
   // Toggles: which figure the shops show (refused walkers, revenue, occupancy).
   constexpr PanelGlyphKind kIcons[] = {PanelGlyphKind::Refused, PanelGlyphKind::Revenue, PanelGlyphKind::Occupancy};
@@ -341,25 +412,25 @@ void DailySummaryCapsuleUIController::Build(const PanelContext& context) {
     const int type = static_cast<int>(i);
     _toggleClicks[i] = button.onClick.Subscribe([this, type] { OnToggleButtonClick.Raise(type); });
   }
-  _moveLeftGlyph = &Image(*_capsule, "MoveLeftGlyph", {0.5f, 1.0f}, {0.5f, 1.0f}, {-146.0f, -8.0f}, {52.0f, 40.0f},
-                          kWhite);
+  _moveLeftGlyph =
+      &Image(*_capsule, "MoveLeftGlyph", {0.5f, 1.0f}, {0.5f, 1.0f}, {-146.0f, -8.0f}, {52.0f, 40.0f}, kWhite);
   _moveLeftGlyph->sprite = std::string(SpriteLibrary::kLeftBumperButton);
   _moveLeftGlyph->preserveAspect = true;
-  _moveRightGlyph = &Image(*_capsule, "MoveRightGlyph", {0.5f, 1.0f}, {0.5f, 1.0f}, {146.0f, -8.0f}, {52.0f, 40.0f},
-                           kWhite);
+  _moveRightGlyph =
+      &Image(*_capsule, "MoveRightGlyph", {0.5f, 1.0f}, {0.5f, 1.0f}, {146.0f, -8.0f}, {52.0f, 40.0f}, kWhite);
   _moveRightGlyph->sprite = std::string(SpriteLibrary::kRightBumperButton);
   _moveRightGlyph->preserveAspect = true;
   _moveLeftGlyph->object().SetActive(false);
   _moveRightGlyph->object().SetActive(false);
 
   // The copy of the total that flies to the money panel, and the points of its path.
-  _totalMoneyTextFieldClone = &Label(root, "TotalMoneyClone", kCentre, kCentre, {}, {200.0f, 60.0f}, 40.0f, kWhite,
-                                     TextAlign::Center, true);
+  _totalMoneyTextFieldClone =
+      &Label(root, "TotalMoneyClone", kCentre, kCentre, {}, {200.0f, 60.0f}, 40.0f, kWhite, TextAlign::Center, true);
   _totalMoneyTextFieldClone->object().SetActive(false);
-  _totalMoneyAnimationIntermediateMarker = &Place(root, "CloneIntermediateMarker", kCentre, kCentre,
-                                                 {520.0f, 60.0f}, {1.0f, 1.0f});
-  _totalMoneyCloneDestinationMarker = &Place(root, "CloneDestinationMarker", {1.0f, 0.0f}, kCentre,
-                                            {560.0f, -60.0f}, {1.0f, 1.0f});
+  _totalMoneyAnimationIntermediateMarker =
+      &Place(root, "CloneIntermediateMarker", kCentre, kCentre, {420.0f, -320.0f}, {1.0f, 1.0f});
+  _totalMoneyCloneDestinationMarker =
+      &Place(root, "CloneDestinationMarker", {1.0f, 0.0f}, kCentre, {560.0f, -60.0f}, {1.0f, 1.0f});
   WantUpdate();
 }
 
@@ -380,6 +451,7 @@ void DailySummaryCapsuleUIController::KillTweens() {
 
 void DailySummaryCapsuleUIController::ResetAndHide() {
   _isDisplaying = false;
+  KeepAboveBottomInsets(object(), kCapsuleHome);
   KillTweens();
   _capsule->transform.localScale = {0.0f, 0.0f, 1.0f};
   _towardImage->object().Get<RectTransform>()->SetAnchoredPosition(kArrowHome);
@@ -413,17 +485,17 @@ Sequence DailySummaryCapsuleUIController::DoAnimateDisplay(int64_t currentTotalM
 
   _isDisplaying = true;
   if (SoundManager* sound = _context.Sound()) sound->PlayDailySummarySound();
-  const TweenId daily = TweenCounter(t, _dailyMoneyTextField, &_dailyMoneyTextField->text, 0,
-                                     dailyTotalAmountCharged, 0.6f, "", _counterSeed++);
-  Tweens::Builder(t, daily).SetRealTime();
+  const TweenId daily = TweenMoneyCounter(t, _dailyMoneyTextField, &_dailyMoneyTextField->text, 0,
+                                          dailyTotalAmountCharged, 0.6f, _counterSeed++)
+                            .id();
   co_await t.WaitFor(daily);
   if (!_isDisplaying) co_return;  // hidden meanwhile (the next day started)
 
   RectTransform& arrow = *_towardImage->object().Get<RectTransform>();
   TweenAnchoredPosition(t, _towardImage, arrow, {15.0f, kArrowHome.y}, 0.4f).SetLoops(4, true);
-  const TweenId total = TweenCounter(t, _totalMoneyTextField, &_totalMoneyTextField->text, totalBefore,
-                                     currentTotalMoney, 0.6f, "", _counterSeed++);
-  Tweens::Builder(t, total).SetRealTime();
+  const TweenId total = TweenMoneyCounter(t, _totalMoneyTextField, &_totalMoneyTextField->text, totalBefore,
+                                          currentTotalMoney, 0.6f, _counterSeed++)
+                            .id();
   co_await t.WaitFor(total);
   if (!_isDisplaying) co_return;
 
@@ -507,13 +579,13 @@ Tweens& DailyInfluencerSummaryPanelUIController::tweens() const { return object(
 DailyInfluencerSummaryPanelUIController& DailyInfluencerSummaryPanelUIController::Create(SceneObject& parent,
                                                                                          const PanelContext& context) {
   SceneObject& root =
-      Place(parent, "DailyInfluencerSummaryPanel", {0.5f, 0.0f}, kCentre, {440.0f, 118.0f}, {200.0f, 64.0f});
+      Place(parent, "DailyInfluencerSummaryPanel", {0.5f, 1.0f}, kCentre, kLoanPanelHome, kLoanPanelSize);
   auto& panel = root.Add<DailyInfluencerSummaryPanelUIController>();
   panel._negativeColor = context.Settings().NegativeColor;
   SceneObject& loan = Stretch(root, "Loan");
   panel._loanCanvasGroup = &loan.Add<CanvasGroup>();
   panel._loanCanvasGroup->blocksRaycasts = false;
-  Image(loan, "Background", kCentre, kCentre, {}, {200.0f, 64.0f}, kPanelFill, 32.0f);
+  Image(loan, "Background", kCentre, kCentre, {}, kLoanPanelSize, kPanelFill, 32.0f);
   auto& coin = Place(loan, "Icon", {0.0f, 0.5f}, kCentre, {34.0f, 0.0f}, {30.0f, 30.0f}).Add<PanelGlyph>();
   coin.kind = PanelGlyphKind::Coin;
   coin.color = palette::kSky;
@@ -528,6 +600,7 @@ DailyInfluencerSummaryPanelUIController& DailyInfluencerSummaryPanelUIController
 }
 
 void DailyInfluencerSummaryPanelUIController::ResetAndHide() {
+  KeepAboveBottomInsets(object(), kLoanPanelHome);
   Tweens& t = tweens();
   t.KillTarget(_loanCanvasGroup);
   t.KillTarget(_dailyLoanProfitTextField);
@@ -599,7 +672,7 @@ void AwaitingActionUIPanelController::Hide() {
 
 Tweens& MoneyPanelUIController::tweens() const { return object().scene().engine().tweens; }
 
-MoneyPanelUIController& MoneyPanelUIController::Create(SceneObject& parent, const PanelContext&) {
+MoneyPanelUIController& MoneyPanelUIController::Create(SceneObject& parent, const PanelContext& context) {
   SceneObject& root = Place(parent, "MoneyPanel", {1.0f, 0.0f}, {1.0f, 0.0f}, {-24.0f, 24.0f}, {360.0f, 124.0f});
   auto& panel = root.Add<MoneyPanelUIController>();
   UIImage& background = Image(root, "Background", kCentre, kCentre, {}, {360.0f, 124.0f}, kPanelFill, 24.0f);
@@ -609,36 +682,32 @@ MoneyPanelUIController& MoneyPanelUIController::Create(SceneObject& parent, cons
   coin.color = palette::kGold;
   coin.secondary = palette::kInk;
   coin.raycastTarget = false;
+  // The figures start right of their icons, so that a long number never runs under one.
   panel._currentMoneyTextField = &Label(root, "CurrentMoney", {1.0f, 0.0f}, {1.0f, 0.5f}, {-24.0f, 42.0f},
-                                        {280.0f, 56.0f}, 44.0f, kWhite, TextAlign::Right, true);
-  panel._currentTotalMoneyTextField = &Label(root, "CurrentTotalMoney", {1.0f, 0.0f}, {1.0f, 0.5f},
-                                             {-24.0f, 94.0f}, {280.0f, 36.0f}, 26.0f, palette::kMist,
-                                             TextAlign::Right);
-  // The total fades as a whole, with its icon.
+                                        {264.0f, 56.0f}, 44.0f, kWhite, TextAlign::Right, true);
+  panel._currentTotalMoneyTextField = &Label(root, "CurrentTotalMoney", {1.0f, 0.0f}, {1.0f, 0.5f}, {-24.0f, 94.0f},
+                                             {160.0f, 36.0f}, 26.0f, palette::kMist, TextAlign::Right);
+  // The total fades as a whole, with its caption at its left: the star is the capsule's best.
   panel._currentTotalMoneyGroup = &panel._currentTotalMoneyTextField->object().Add<CanvasGroup>();
   panel._currentTotalMoneyGroup->blocksRaycasts = false;
-  auto& sum = Place(panel._currentTotalMoneyTextField->object(), "TotalIcon", {0.0f, 0.5f}, kCentre, {0.0f, 0.0f},
-                   {24.0f, 24.0f})
-                  .Add<PanelGlyph>();
-  sum.kind = PanelGlyphKind::Star;
-  sum.color = palette::kMist;
-  sum.raycastTarget = false;
+  Label(panel._currentTotalMoneyTextField->object(), "Caption", {0.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f},
+        {148.0f, 30.0f}, 22.0f, palette::kMist, TextAlign::Left)
+      .text = context.Translate("summary/total_money");
 
   panel._totalMoneyMarker = &Place(root, "TotalMoneyMarker", {1.0f, 0.0f}, kCentre, {-100.0f, 94.0f}, {1.0f, 1.0f});
 
   // The badge of a purchase waiting for money, under the panel.
-  SceneObject& badge = Place(root, "AwaitingAction", {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 12.0f}, {220.0f, 60.0f});
+  SceneObject& badge = Place(root, "AwaitingAction", {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 12.0f}, {240.0f, 60.0f});
   auto& awaiting = badge.Add<AwaitingActionUIPanelController>();
   awaiting._canvasGroup = &badge.Add<CanvasGroup>();
-  Image(badge, "Background", kCentre, kCentre, {}, {220.0f, 60.0f}, kPanelFill, 30.0f);
+  Image(badge, "Background", kCentre, kCentre, {}, {240.0f, 60.0f}, kPanelFill, 30.0f);
   awaiting._delayImage = &Image(badge, "Delay", {0.0f, 0.5f}, kCentre, {32.0f, 0.0f}, {36.0f, 36.0f}, kWhite);
   awaiting._delayImage->sprite = std::string(GameSprites::kAwaitingDelay);
   awaiting._shopTypeImage = &Image(badge, "ShopType", {0.0f, 0.5f}, kCentre, {76.0f, 0.0f}, {40.0f, 40.0f}, kWhite);
   awaiting._shopTypeImage->preserveAspect = true;
-  awaiting._actionTypeImage =
-      &Image(badge, "ActionType", {0.0f, 0.5f}, kCentre, {76.0f, 0.0f}, {40.0f, 40.0f}, kWhite);
+  awaiting._actionTypeImage = &Image(badge, "ActionType", {0.0f, 0.5f}, kCentre, {76.0f, 0.0f}, {40.0f, 40.0f}, kWhite);
   awaiting._actionTypeImage->preserveAspect = true;
-  awaiting._costTextField = &Label(badge, "Cost", {1.0f, 0.5f}, {1.0f, 0.5f}, {-18.0f, 0.0f}, {110.0f, 44.0f}, 26.0f,
+  awaiting._costTextField = &Label(badge, "Cost", {1.0f, 0.5f}, {1.0f, 0.5f}, {-18.0f, 0.0f}, {116.0f, 44.0f}, 26.0f,
                                    palette::kCoral, TextAlign::Right, true);
   badge.SetActive(false);
   panel._awaitingActionController = &awaiting;
@@ -705,17 +774,19 @@ Tweens& FreeShopPanelUIController::tweens() const { return object().scene().engi
 
 FreeShopPanelUIController& FreeShopPanelUIController::Create(SceneObject& parent, const PanelContext& context,
                                                              bool isTutorial) {
-  SceneObject& root = Place(parent, "FreeShopPanel", {1.0f, 0.0f}, kCentre, {-124.0f, 268.0f}, {200.0f, 64.0f});
+  // Icon, count and caption side by side, none over another. The panel stands left of the money
+  // panel, level with its top: under it the right edge of a map is where paths come in.
+  SceneObject& root = Place(parent, "FreeShopPanel", {1.0f, 0.0f}, kCentre, {-506.0f, 56.0f}, {220.0f, 64.0f});
   auto& panel = root.Add<FreeShopPanelUIController>();
   panel._isTutorial = isTutorial;
-  Image(root, "Background", kCentre, kCentre, {}, {200.0f, 64.0f}, kPanelFill, 32.0f);
+  Image(root, "Background", kCentre, kCentre, {}, {220.0f, 64.0f}, kPanelFill, 32.0f);
   UIImage& icon = Image(root, "ShopIcon", {0.0f, 0.5f}, kCentre, {36.0f, 0.0f}, {38.0f, 38.0f}, kWhite);
   icon.sprite = std::string(SpriteLibrary::kShopBuyIcon);
   icon.preserveAspect = true;
-  panel._currentNbFreeShopTextField = &Label(root, "CurrentNbFreeShop", {0.0f, 0.5f}, {0.0f, 0.5f}, {64.0f, 0.0f},
-                                             {50.0f, 48.0f}, 32.0f, palette::kGold, TextAlign::Left, true);
-  UILabel& caption = Label(root, "Caption", {1.0f, 0.5f}, {1.0f, 0.5f}, {-16.0f, 0.0f}, {80.0f, 40.0f}, 22.0f,
-                           palette::kMist, TextAlign::Right);
+  panel._currentNbFreeShopTextField = &Label(root, "CurrentNbFreeShop", {0.0f, 0.5f}, {0.0f, 0.5f}, {62.0f, 0.0f},
+                                             {44.0f, 48.0f}, 32.0f, palette::kGold, TextAlign::Left, true);
+  UILabel& caption = Label(root, "Caption", {0.0f, 0.5f}, {0.0f, 0.5f}, {110.0f, 0.0f}, {96.0f, 40.0f}, 22.0f,
+                           palette::kMist, TextAlign::Left);
   caption.text = context.Translate("general/free");
   panel.ResetAndHide();
   return panel;
@@ -734,8 +805,8 @@ void FreeShopPanelUIController::Setup(int32_t nbFreeShop, bool displayTutorial) 
   } else {
     ResetAndHide();
     object().SetActive(true);
-    auto tween = TweenVec3(tweens(), this, &object().transform.localScale, {1.0f, 1.0f, 1.0f},
-                           displayTutorial ? 1.0f : 0.4f);
+    auto tween =
+        TweenVec3(tweens(), this, &object().transform.localScale, {1.0f, 1.0f, 1.0f}, displayTutorial ? 1.0f : 0.4f);
     tween.SetEase(Ease::OutBounce);
     if (displayTutorial) tween.SetDelay(5.8f);
   }
@@ -784,10 +855,10 @@ void NightAndDayUIController::Rotate() {
 SummaryUIController& SummaryUIController::Create(SceneObject& parent, const PanelContext&) {
   SceneObject& root = Place(parent, "Summary", {0.0f, 1.0f}, {0.0f, 1.0f}, {24.0f, -24.0f}, {420.0f, 80.0f});
   auto& summary = root.Add<SummaryUIController>();
-  summary._townName = &Label(root, "TownName", {0.0f, 0.0f}, {0.0f, 0.0f}, {}, {420.0f, 40.0f}, 30.0f, kWhite,
-                             TextAlign::Left, true);
-  summary._objective = &Label(root, "Objective", {0.0f, 1.0f}, {0.0f, 1.0f}, {}, {420.0f, 36.0f}, 24.0f,
-                              palette::kGold, TextAlign::Left);
+  summary._townName =
+      &Label(root, "TownName", {0.0f, 0.0f}, {0.0f, 0.0f}, {}, {420.0f, 40.0f}, 30.0f, kWhite, TextAlign::Left, true);
+  summary._objective = &Label(root, "Objective", {0.0f, 1.0f}, {0.0f, 1.0f}, {}, {420.0f, 36.0f}, 24.0f, palette::kGold,
+                              TextAlign::Left);
   return summary;
 }
 

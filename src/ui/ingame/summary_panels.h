@@ -14,14 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "config/configs.h"
 #include "config/enums.h"
-#include "config/records.h"
-#include "engine/core/event.h"
-#include "engine/core/math.h"
-#include "engine/core/scene.h"
-#include "engine/core/sequence.h"
-#include "engine/core/tween.h"
-#include "engine/core/ui.h"
+#include "engine/runtime/event.h"
+#include "engine/runtime/math.h"
+#include "engine/runtime/scene.h"
+#include "engine/runtime/sequence.h"
+#include "engine/runtime/tween.h"
+#include "engine/ui/ui.h"
 
 namespace qm {
 
@@ -53,19 +53,22 @@ namespace panel_build {
 SceneObject& Place(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size);
 // A rectangle stretched over the whole parent.
 SceneObject& Stretch(SceneObject& parent, std::string name);
-UILabel& Label(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size,
-               float fontSize, Color color, TextAlign align, bool bold = false);
+UILabel& Label(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size, float fontSize,
+               Color color, TextAlign align, bool bold = false);
 UIImage& Image(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size, Color color,
                float cornerRadius = 0.0f);
 
 Tweens::Builder TweenFloat(Tweens& tweens, const void* target, float* value, float to, float duration);
 Tweens::Builder TweenColor(Tweens& tweens, const void* target, Color* value, Color to, float duration);
 Tweens::Builder TweenVec3(Tweens& tweens, const void* target, Vec3* value, Vec3 to, float duration);
-Tweens::Builder TweenAnchoredPosition(Tweens& tweens, const void* target, RectTransform& rect, Vec2 to,
-                                      float duration);
+Tweens::Builder TweenAnchoredPosition(Tweens& tweens, const void* target, RectTransform& rect, Vec2 to, float duration);
 // An oscillation of `*value` around its value at the first play, decaying back to it.
 Tweens::Builder PunchVec3(Tweens& tweens, const void* target, Vec3* value, Vec3 punch, float duration, int vibrato,
                           float elasticity);
+// A money figure counting from `from` to `to` (its digits settling from the left, as counters
+// do), every figure on the way grouped as the money is everywhere else ("1 556").
+Tweens::Builder TweenMoneyCounter(Tweens& tweens, const void* target, std::string* text, int64_t from, int64_t to,
+                                  float duration, uint32_t seed);
 
 }  // namespace panel_build
 
@@ -74,17 +77,17 @@ Tweens::Builder PunchVec3(Tweens& tweens, const void* target, Vec3* value, Vec3 
 // The flat pictures of the in-game panels, drawn over their rectangle in `color` (and `tint`).
 enum class PanelGlyphKind : int32_t {
   None,
-  Star,            // best-score star
-  Arrow,           // from the day's money towards the total
-  PlayNight,       // play triangle (start the day)
-  PlayDay,         // one chevron (normal speed)
-  PlayDaySpeed,    // two chevrons
+  Star,               // best-score star
+  Arrow,              // from the day's money towards the total
+  PlayNight,          // play triangle (start the day)
+  PlayDay,            // one chevron (normal speed)
+  PlayDaySpeed,       // two chevrons
   PlayDayExtraSpeed,  // three chevrons
   NightAndDayDial,    // a disc half sun, half moon
-  Refused,         // capsule toggle: refused walkers
-  Revenue,         // capsule toggle: revenue
-  Occupancy,       // capsule toggle: occupancy
-  ControllerX,     // controller button pictures
+  Refused,            // capsule toggle: refused walkers
+  Revenue,            // capsule toggle: revenue
+  Occupancy,          // capsule toggle: occupancy
+  ControllerX,        // controller button pictures
   ControllerBack,
   Coin,
 };

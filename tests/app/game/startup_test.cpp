@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/game/game_app.h"
 #include "app/support/sim_runner.h"
@@ -18,7 +21,10 @@
 #include "services/registries.h"
 #include "services/scene_transition.h"
 #include "services/startup.h"
+#include "simulation/game_controller.h"
+#include "simulation/shop.h"
 #include "support/test_files.h"
+#include "ui/ingame/game_ui_controller.h"
 
 namespace qm {
 namespace {
@@ -77,7 +83,7 @@ void WithStoredUserData(const fs::path& dataDir,
 // Plays the tutorial's sample plan on the stored user data of `dataDir`.
 void CompleteTheTutorial(const fs::path& dataDir) {
   WithStoredUserData(dataDir, [](const GameConfig& config, UserDataManager& userData) {
-    const Plan plan = LoadPlan(fs::path(QM_DEFAULT_ASSETS_DIR) / "plans" / "TUTO01.json");
+    const Plan plan = LoadPlan(fs::path(QM_DEFAULT_ASSETS_DIR) / "plans" / "TUTO01_M0.json");
     userData.UpdateSelectedMapEntryID(plan.entry);
     userData.UpdateSelectedMapID(plan.map);
     SimRunner runner(config, plan, userData, [](const std::string&) {});
@@ -121,7 +127,8 @@ TEST(StartupTest, AFirstLaunchShowsTheLoadingScreenForItsMinimumTimeThenTheIntro
   ASSERT_NE(user.GameSession_SelectedMapID(), nullptr);
   EXPECT_EQ(user.GameSession_SelectedMapID()->IdText(), "TUTO");
   // The start-up line names the product, version, platform, resolution and language.
-  EXPECT_TRUE(Logged(log, LogLevel::Message, "Quillmark - Version: test - Linux - Resolution: 1280x720 - Language: en"));
+  EXPECT_TRUE(
+      Logged(log, LogLevel::Message, "Quillmark - Version: test - Linux - Resolution: 1280x720 - Language: en"));
   // The transition has faded out again.
   EXPECT_TRUE(game.RunUntil([&] { return !PersistenceManager::SceneTransition->IsTransitioning(); }, 2.0));
   EXPECT_FALSE(PersistenceManager::SceneTransition->TransitionCanvas()->activeSelf());
@@ -176,11 +183,24 @@ TEST(StartupTest, ARecordOfAnUnknownVersionStopsOnAScreenNamingTheFile) {
   ASSERT_NE(loading, nullptr);
   const SceneObject* title = loading->Find("Loading Text");
   const SceneObject* error = loading->Find("Error Text");
+  const SceneObject* problem = loading->Find("Error Problem Text");
   ASSERT_NE(title, nullptr);
   ASSERT_NE(error, nullptr);
+  ASSERT_NE(problem, nullptr);
   EXPECT_EQ(title->Get<TextRenderer>()->text, game.app->localisation().Translate("loading/error"));
   EXPECT_TRUE(error->activeInHierarchy());
-  EXPECT_NE(error->Get<TextRenderer>()->text.find((data.path() / "SavedGameSession.bin").string()), std::string::npos);
+  EXPECT_TRUE(problem->activeInHierarchy());
+  // A label is drawn as one line: the file and the problem each get their own.
+  EXPECT_EQ(error->Get<TextRenderer>()->text, (data.path() / "SavedGameSession.bin").string());
+  EXPECT_EQ(problem->Get<TextRenderer>()->text,
+            "FATAL ERROR : GameSession Versionning NOT implemented for version N°1");
+  for (const SceneObject* label : {title, error, problem}) {
+    const std::string& text = label->Get<TextRenderer>()->text;
+    EXPECT_EQ(std::find_if(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+              text.end())
+        << label->name() << " holds a control character, which the font draws as a missing-glyph box: " << text;
+  }
   // Nothing was written over the player's file.
   EXPECT_EQ(test::ReadFile(data.path() / "SavedGameSession.bin"), stored);
 }
@@ -209,6 +229,92 @@ TEST(StartupTest, QuittingShutsTheUserDataDownAndPauseAndResumeKeepTheSelection)
   EXPECT_TRUE(game.quit);
   EXPECT_TRUE(Logged(log, LogLevel::Message, "Application Quit"));
   EXPECT_FALSE(game.app->userData().IsInitialized());
+}
+
+// The map scene's day loop and interface, once the map is set up and listens to the player.
+struct PlayingMap {
+  GameController* game = nullptr;
+  GameUIController* ui = nullptr;
+};
+
+PlayingMap WaitForTheMap(Game& game, std::string_view sceneName) {
+  PlayingMap map;
+  game.RunUntil(
+      [&] {
+        const Scene* scene = game.app->engine().FindScene(sceneName);
+        const SceneObject* root = scene != nullptr ? scene->Find("GameRoot") : nullptr;
+        map.game = root != nullptr ? root->Get<GameController>() : nullptr;
+        map.ui = root != nullptr ? root->Get<GameUIController>() : nullptr;
+        return map.ui != nullptr && map.ui->IsListening() && game.Scene() == sceneName &&
+               !PersistenceManager::SceneTransition->IsTransitioning();
+      },
+      10.0);
+  return map;
+}
+
+// On the map the player left, opens a shop and presses play.
+PlayingMap StartADay(Game& game) {
+  PlayingMap map = WaitForTheMap(game, "MAP_000");
+  if (map.game == nullptr) return map;
+  ShopController& shop = *map.game->Shops().front();
+  shop.OpenShop(shop.ShopConfigs().front().ShopType);
+  map.ui->HandleInputPlay();
+  return map;
+}
+
+TEST(StartupTest, APauseInTheFrameWhereADayWouldEndHoldsTheDayUntilTheResume) {
+  const test::TempDir data;
+  CompleteTheTutorial(data.path());
+  QuitInsideMap(data.path(), MapID{"MAP_000", MilestoneEnum::M0});
+
+  // How many frames the day lasts from the press on, played on a copy of the same data.
+  int dayFrames = 0;
+  {
+    const test::TempDir copy;
+    fs::copy(data.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    Game reference(copy.path());
+    const PlayingMap map = StartADay(reference);
+    ASSERT_NE(map.game, nullptr);
+    ASSERT_EQ(map.game->MapState(), MapStateEnum::AtDay);
+    while (map.game->MapState() == MapStateEnum::AtDay && dayFrames < 60 * 600) {
+      reference.app->engine().Frame(static_cast<float>(kFrame));
+      ++dayFrames;
+    }
+    ASSERT_EQ(map.game->MapState(), MapStateEnum::AtNight);
+    ASSERT_EQ(reference.app->userData().GameSession_LastPlayedMapLastDayIndex(), 0);
+  }
+
+  // The same day, with the application sent to the background in the frame of its last step.
+  Game game(data.path());
+  AppEvents next;  // what the platform reports at the next frame's input poll
+  game.app->engine().pollInput = [&] { game.app->HandleAppEvents(std::exchange(next, AppEvents{})); };
+  const PlayingMap map = StartADay(game);
+  ASSERT_NE(map.game, nullptr);
+  for (int i = 0; i + 1 < dayFrames; ++i) game.app->engine().Frame(static_cast<float>(kFrame));
+  ASSERT_EQ(map.game->MapState(), MapStateEnum::AtDay);
+  const fs::path sessionFile = data.path() / "SavedGameSession.bin";
+  const std::string stored = test::ReadFile(sessionFile);
+
+  next.paused = true;
+  game.RunUntil([] { return false; }, 30.0);  // thirty seconds in the background
+  EXPECT_FALSE(game.app->userData().IsInitialized());
+  EXPECT_EQ(map.game->MapState(), MapStateEnum::AtDay) << "no day ends while the storage is shut down";
+  EXPECT_EQ(test::ReadFile(sessionFile), stored) << "the stored session is left as it was";
+
+  next.resumed = true;
+  game.app->engine().Frame(static_cast<float>(kFrame));
+  ASSERT_TRUE(game.app->userData().IsInitialized());
+  ASSERT_NE(game.app->userData().GameSession_LastPlayedMap(), nullptr);
+  EXPECT_EQ(game.app->userData().GameSession_LastPlayedMapLastDayIndex(), -1);
+  // The pause showed the back panel; once the player resumes, the day ends and is stored.
+  if (map.ui->GameIsPaused()) {
+    ASSERT_TRUE(game.RunUntil([&] { return map.ui->IsListening(); }, 2.0));
+    map.ui->HandleInputHideBackPanelAndResume();
+  }
+  ASSERT_TRUE(game.RunUntil([&] { return map.game->MapState() == MapStateEnum::AtNight; }, 2.0));
+  EXPECT_EQ(game.app->userData().GameSession_LastPlayedMapLastDayIndex(), 0);
+  EXPECT_TRUE(game.app->userData().GameSession_HasQuitWhilePlaying());
+  EXPECT_NE(test::ReadFile(sessionFile), stored);
 }
 
 }  // namespace

@@ -1,3 +1,13 @@
+// Tests of the SDL input devices on SDL's event queue: the default bindings, controllers
+// (categories, type, hot-plug, rumble), keys, the mouse and wheel, touches, and the application
+// events.
+//
+// Contents:
+//   Fixture
+//   Bindings and controllers
+//   Keys, mouse and touches
+//   Application events
+
 #include "engine/sdl/input.h"
 
 #include <SDL.h>
@@ -6,12 +16,14 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/input_controls_helper.h"
+#include "input/input_controls_helper.h"
 
 namespace qm {
 namespace {
 
 const std::filesystem::path kInputFile = std::filesystem::path(QM_DEFAULT_ASSETS_DIR) / "input.json";
+
+// ---- Fixture ----
 
 // The real devices over the default bindings, on SDL's event queue; a frame is one Pump.
 class InputDevicesTest : public ::testing::Test {
@@ -33,10 +45,12 @@ class InputDevicesTest : public ::testing::Test {
   }
 
   InputDevices devices{800, 600};
-  InputMap map{LoadInputBindings(kInputFile)};
+  InputMap map{LoadGameInputBindings(kInputFile)};
   PointerState pointer;
   AppEvents app;
 };
+
+// ---- Bindings and controllers ----
 
 // Every key and controller control of assets/input.json, pressed through SDL, reaches its
 // action in its category, and only while that category is enabled. This is what keeps the key
@@ -44,14 +58,14 @@ class InputDevicesTest : public ::testing::Test {
 TEST_F(InputDevicesTest, EveryDefaultBindingReachesItsActionInItsCategory) {
   ASSERT_TRUE(devices.AttachVirtualController());
   Frame();
-  for (const ActionBinding& binding : LoadInputBindings(kInputFile).bindings) {
+  for (const ActionBinding& binding : LoadGameInputBindings(kInputFile).bindings) {
     for (const bool negative : {false, true}) {
       for (const std::string& control : negative ? binding.negative : binding.positive) {
-        SCOPED_TRACE(std::string(NameOf(binding.action)) + " on " + control);
+        SCOPED_TRACE(std::string(NameOf(static_cast<InputAction>(binding.action))) + " on " + control);
         const bool keyboard = binding.device == BindingDevice::Keyboard;
         const auto read = [&] {
-          return IsAxisAction(binding.action) ? map.GetAxis(binding.action)
-                                              : (map.GetButton(binding.action) ? 1.0f : 0.0f);
+          return GameInputNames().IsAxis(binding.action) ? map.GetAxis(binding.action)
+                                                         : (map.GetButton(binding.action) ? 1.0f : 0.0f);
         };
         map.SetAllMapsEnabled(false);
         map.SetMapsEnabled(true, binding.category);
@@ -86,25 +100,25 @@ TEST_F(InputDevicesTest, ControllerActionsFollowTheEnabledCategories) {
   ASSERT_TRUE(devices.SetVirtualAxis("rightx", -0.6f));
   Frame();
   // Default and UI are on at start.
-  EXPECT_TRUE(map.GetButtonDown(InputAction::UISubmit));
-  EXPECT_FALSE(map.GetButton(InputAction::TogglePlay));
-  EXPECT_EQ(map.GetAxis(InputAction::PanHorizontal), 0.0f);
+  EXPECT_TRUE(map.GetButtonDown(ActionId(InputAction::UISubmit)));
+  EXPECT_FALSE(map.GetButton(ActionId(InputAction::TogglePlay)));
+  EXPECT_EQ(map.GetAxis(ActionId(InputAction::PanHorizontal)), 0.0f);
 
-  map.SetMapsEnabled(false, InputCategory::UI);
-  map.SetMapsEnabled(true, InputCategory::IG_Default);
+  map.SetMapsEnabled(false, CategoryId(InputCategory::UI));
+  map.SetMapsEnabled(true, CategoryId(InputCategory::IG_Default));
   Frame();
-  EXPECT_FALSE(map.GetButton(InputAction::UISubmit));
-  EXPECT_TRUE(map.GetButton(InputAction::TogglePlay));
-  EXPECT_FALSE(map.GetButtonDown(InputAction::TogglePlay));  // it was held when its map came on
-  EXPECT_NEAR(map.GetAxis(InputAction::PanHorizontal), -0.6f, 1e-3f);
-  EXPECT_EQ(map.GetAxis(InputAction::ZoomIn), 0.0f);  // triggers at rest
-  EXPECT_EQ(map.GetAxis(InputAction::ZoomOut), 0.0f);
+  EXPECT_FALSE(map.GetButton(ActionId(InputAction::UISubmit)));
+  EXPECT_TRUE(map.GetButton(ActionId(InputAction::TogglePlay)));
+  EXPECT_FALSE(map.GetButtonDown(ActionId(InputAction::TogglePlay)));           // it was held when its map came on
+  EXPECT_NEAR(map.GetAxis(ActionId(InputAction::PanHorizontal)), 0.6f, 1e-3f);  // the stick pans as it points
+  EXPECT_EQ(map.GetAxis(ActionId(InputAction::ZoomIn)), 0.0f);                  // triggers at rest
+  EXPECT_EQ(map.GetAxis(ActionId(InputAction::ZoomOut)), 0.0f);
 
   ASSERT_TRUE(devices.SetVirtualButton("x", false));
   ASSERT_TRUE(devices.SetVirtualAxis("rightx", 0.1f));  // inside the dead zone
   Frame();
-  EXPECT_TRUE(map.GetButtonUp(InputAction::TogglePlay));
-  EXPECT_EQ(map.GetAxis(InputAction::PanHorizontal), 0.0f);
+  EXPECT_TRUE(map.GetButtonUp(ActionId(InputAction::TogglePlay)));
+  EXPECT_EQ(map.GetAxis(ActionId(InputAction::PanHorizontal)), 0.0f);
 
   EXPECT_FALSE(devices.SetVirtualButton("nosuchbutton", true));
   EXPECT_FALSE(devices.SetVirtualAxis("nosuchaxis", 1.0f));
@@ -151,15 +165,15 @@ TEST_F(InputDevicesTest, ControllersComeAndGoWithoutStaleButtons) {
   Frame();
   EXPECT_EQ(map.joystickCount(), 0);
   EXPECT_FALSE(InputControlsHelper::HasJoystickConnected());
-  EXPECT_FALSE(map.GetButton(InputAction::UISubmit));
-  EXPECT_TRUE(map.GetButtonUp(InputAction::UISubmit));
+  EXPECT_FALSE(map.GetButton(ActionId(InputAction::UISubmit)));
+  EXPECT_TRUE(map.GetButtonUp(ActionId(InputAction::UISubmit)));
 
   // A new controller starts with nothing held; one attached and detached between two frames
   // leaves nothing behind.
   ASSERT_TRUE(devices.AttachVirtualController());
   Frame();
   EXPECT_EQ(devices.controllerCount(), 1);
-  EXPECT_FALSE(map.GetButton(InputAction::UISubmit));
+  EXPECT_FALSE(map.GetButton(ActionId(InputAction::UISubmit)));
   ASSERT_TRUE(devices.DetachVirtualController());
   ASSERT_TRUE(devices.AttachVirtualController());
   ASSERT_TRUE(devices.DetachVirtualController());
@@ -204,16 +218,20 @@ TEST_F(InputDevicesTest, VibrationRunsEachMotorForItsOwnTime) {
   InputControlsHelper::Init(nullptr);
 }
 
+// ---- Keys, mouse and touches ----
+
 TEST_F(InputDevicesTest, KeysByNameWithQuickTapsKeptForAFrame) {
   ASSERT_TRUE(devices.InjectKey("Escape", true));
   Frame();
-  EXPECT_TRUE(map.GetButtonDown(InputAction::UICancel));
+  EXPECT_TRUE(map.GetButtonDown(ActionId(InputAction::UICancel)));
+  EXPECT_TRUE(devices.KeyPressed("Escape"));
   Frame();
-  EXPECT_TRUE(map.GetButton(InputAction::UICancel));
+  EXPECT_TRUE(map.GetButton(ActionId(InputAction::UICancel)));
+  EXPECT_FALSE(devices.KeyPressed("Escape"));  // held, not pressed again
   EXPECT_FALSE(devices.KeyReleased("Escape"));
   ASSERT_TRUE(devices.InjectKey("Escape", false));
   Frame();
-  EXPECT_TRUE(map.GetButtonUp(InputAction::UICancel));
+  EXPECT_TRUE(map.GetButtonUp(ActionId(InputAction::UICancel)));
   EXPECT_TRUE(devices.KeyReleased("Escape"));
   Frame();
   EXPECT_FALSE(devices.KeyReleased("Escape"));
@@ -222,10 +240,10 @@ TEST_F(InputDevicesTest, KeysByNameWithQuickTapsKeptForAFrame) {
   ASSERT_TRUE(devices.InjectKey("return", true));  // names are matched as SDL does, any case
   ASSERT_TRUE(devices.InjectKey("return", false));
   Frame();
-  EXPECT_TRUE(map.GetButtonDown(InputAction::UISubmit));
+  EXPECT_TRUE(map.GetButtonDown(ActionId(InputAction::UISubmit)));
   EXPECT_FALSE(devices.KeyReleased("Return"));
   Frame();
-  EXPECT_TRUE(map.GetButtonUp(InputAction::UISubmit));
+  EXPECT_TRUE(map.GetButtonUp(ActionId(InputAction::UISubmit)));
   EXPECT_TRUE(devices.KeyReleased("Return"));
 
   EXPECT_FALSE(devices.InjectKey("NoSuchKey", true));
@@ -336,6 +354,8 @@ TEST_F(InputDevicesTest, TouchesGoThroughTheirPhasesAndAreNotCountedAsMouse) {
   EXPECT_EQ(phases(), "9:S");
 }
 
+// ---- Application events ----
+
 TEST_F(InputDevicesTest, ApplicationEventsLastOneFrame) {
   struct Case {
     const char* name;
@@ -386,13 +406,13 @@ TEST_F(InputDevicesTest, ApplicationEventsLastOneFrame) {
   // Keys held when the window loses the keyboard are let go.
   ASSERT_TRUE(devices.InjectKey("Escape", true));
   Frame();
-  ASSERT_TRUE(map.GetButton(InputAction::UICancel));
+  ASSERT_TRUE(map.GetButton(ActionId(InputAction::UICancel)));
   SDL_Event lost{};
   lost.type = SDL_WINDOWEVENT;
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   Push(lost);
   Frame();
-  EXPECT_FALSE(map.GetButton(InputAction::UICancel));
+  EXPECT_FALSE(map.GetButton(ActionId(InputAction::UICancel)));
 }
 
 }  // namespace

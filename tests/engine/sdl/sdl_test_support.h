@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/draw.h"
+#include "engine/draw/draw.h"
 #include "engine/sdl/sdl_context.h"
 #include "engine/sdl/video.h"
 

@@ -1,3 +1,6 @@
+// Tests of the SDL text: finding and measuring the fonts, drawing tinted and aligned runs, reveals,
+// the texture cache and missing fonts.
+
 #include "engine/sdl/text.h"
 
 #include <gmock/gmock.h>

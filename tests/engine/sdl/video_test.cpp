@@ -1,3 +1,6 @@
+// Tests of the SDL video: screenshots of drawn shapes, full screen and its stored choice, and one
+// SDL context at a time.
+
 #include "engine/sdl/video.h"
 
 #include <SDL.h>
@@ -7,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/preferences.h"
+#include "engine/runtime/preferences.h"
+#include "engine/sdl/png.h"
 #include "engine/sdl/sdl_context.h"
 #include "sdl_test_support.h"
 #include "support/test_files.h"
-#include "util/png.h"
 
 namespace qm {
 namespace {

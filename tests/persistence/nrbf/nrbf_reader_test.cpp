@@ -1,10 +1,20 @@
+// Tests of the binary object-graph reader on streams as mono writes them: every record kind,
+// references, null runs, nesting, cycles, and damaged streams.
+//
+// Contents:
+//   What the reader reads
+//   Malformed and hostile streams
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
-#include "persistence/nrbf/nrbf.h"
 #include "persistence/nrbf/mono_streams.h"
+#include "persistence/nrbf/nrbf.h"
 #include "persistence/nrbf/stream_builder.h"
 
 namespace qm::nrbf {
@@ -22,6 +32,8 @@ const Value& MemberOf(const Graph& g, const ClassObject& c, std::string_view nam
   EXPECT_TRUE(i.has_value()) << name;
   return c.values.at(*i);
 }
+
+// ---- What the reader reads ----
 
 TEST(NrbfReader, ReadsEveryKindMonoWrites) {
   const Graph g = Read(testing::kMonoEveryKind);
@@ -68,7 +80,8 @@ TEST(NrbfReader, ReadsEveryKindMonoWrites) {
 TEST(NrbfReader, ResolvesForwardAndSharedReferencesAndReusesMetadata) {
   // Root P{a, b, c}: a and b refer to one array defined later; c to a string defined inline in
   // that array, after the reference. The array holds two Q objects, the second through
-  // ClassWithId, and an inline Q written as a nested record.
+  // ClassWithId (its metadata always that of the class record), and an inline Q written as a
+  // nested record.
   Stream s;
   s.header().library(2).objectClass(1, "P", {"a", "b", "c"}).ref(5).ref(5).ref(8);
   s.classArray(5, 4, "Q")
@@ -78,7 +91,7 @@ TEST(NrbfReader, ResolvesForwardAndSharedReferencesAndReusesMetadata) {
       .intClass(9, "Q", {"x"})  // an inline class record, not deferred
       .i32(-3);
   s.u8(1).i32(6).i32(9).i32(10);  // ClassWithId for object 6, metadata of object 9
-  s.u8(1).i32(7).i32(6).i32(20);  // metadata through an object that itself reused it
+  s.u8(1).i32(7).i32(9).i32(20);
   s.end();
   const Graph g = Read(s.bytes);
   const ClassObject& p = ClassOf(g, g.root);
@@ -130,11 +143,11 @@ TEST(NrbfReader, ReadsUntypedClassesSystemClassesAndSingleArrays) {
   s.header();
   // SystemClassWithMembers: no library, no member types; every value is a record.
   s.u8(2).i32(1).str("System.Tuple").i32(4).str("i").str("s").str("arr").str("n");
-  s.u8(8).u8(8).i32(7);           // boxed Int32
-  s.string(2, "\xE2\x82\xAC");    // inline string, non-ASCII
+  s.u8(8).u8(8).i32(7);         // boxed Int32
+  s.string(2, "\xE2\x82\xAC");  // inline string, non-ASCII
   s.ref(3);
   s.null();
-  s.u8(17).i32(3).i32(3).ref(2).null().string(4, "b");  // ArraySingleString: reference, null, inline
+  s.u8(17).i32(3).i32(3).ref(2).null().string(4, "b");          // ArraySingleString: reference, null, inline
   s.u8(15).i32(5).i32(2).u8(6).i64(0x4000000000000000).i64(0);  // unreferenced ArraySinglePrimitive of Double
   s.library(6, "L");
   s.u8(3).i32(7).str("Untyped").i32(1).str("b").i32(6).u8(8).u8(1).u8(1);  // ClassWithMembers with a boxed Boolean
@@ -204,6 +217,8 @@ TEST(NrbfReader, ReadsCyclesButCheckAcyclicRejectsThem) {
   EXPECT_NO_THROW(CheckAcyclic(Read(diamond.bytes)));
 }
 
+// ---- Malformed and hostile streams ----
+
 struct Malformed {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -243,12 +258,22 @@ std::vector<Malformed> MalformedStreams() {
   add("duplicate library id", WithLib().library(2).end(), "library id 2 is defined twice", 26);
   add("undefined reference", Header().u8(16).i32(1).i32(1).ref(7).end(),
       "a reference names object id 7, which the stream never defines", 26);
-  add("undefined root", Header(5).string(1, "a").end(), "the root id names object id 5, which the stream never defines", 1);
+  add("undefined root", Header(5).string(1, "a").end(), "the root id names object id 5, which the stream never defines",
+      1);
   add("library never defined", Header().intClass(1, "C", {"x"}, 7).i32(0).end(), "library id 7 is never defined", 32);
   add("ClassWithId without metadata", Header().u8(1).i32(1).i32(9).end(),
       "ClassWithId refers to metadata id 9, which no class record read before has", 22);
   add("ClassWithId naming a string", Header().u8(16).i32(1).i32(2).string(3, "a").u8(1).i32(4).i32(3),
       "ClassWithId refers to metadata id 3, which no class record read before has", 38);
+  {
+    // The metadata of a ClassWithId is that of a class record: not that of another ClassWithId,
+    // even one that reused the metadata itself.
+    Stream s = WithLib().u8(16).i32(1).i32(3).intClass(3, "Q", {"x"}).i32(1).u8(1).i32(4).i32(3).i32(2);
+    const size_t at = s.bytes.size() + 5;
+    s.u8(1).i32(5).i32(4).i32(3).end();
+    add("ClassWithId naming a ClassWithId", s,
+        "ClassWithId refers to metadata id 4, which no class record read before has", at);
+  }
   add("negative member count", WithLib().u8(5).i32(1).str("C").i32(-1), "the member count is negative (-1)", 33);
   add("member count beyond the stream", WithLib().u8(5).i32(1).str("C").i32(1000000).str("a"),
       "the member count 1000000 cannot fit in the 2 bytes left", 33);
@@ -267,7 +292,13 @@ std::vector<Malformed> MalformedStreams() {
   add("rectangular dimensions that multiply past the budget",
       Header().u8(7).i32(1).u8(2).i32(3).i32(0x7FFFFFFF).i32(0x7FFFFFFF).i32(0x7FFFFFFF).u8(2).end(),
       "an array of more than 164 elements is more than a stream of 41 bytes may hold", 27);
-  add("Single array of rank 2", Header().u8(7).i32(1).u8(0).i32(2), "array rank 2 is not valid for BinaryArrayType 0", 23);
+  add("rectangular lengths that multiply past 2^32-1 before a length 0",
+      Header().u8(7).i32(1).u8(2).i32(3).i32(65536).i32(65536).i32(0).u8(0).u8(8).end(),
+      "the lengths of an array multiply past 4294967295 elements", 31);
+  add("Single array of rank 2", Header().u8(7).i32(1).u8(0).i32(2), "array rank 2 is not valid for BinaryArrayType 0",
+      23);
+  add("Jagged array of rank 2", Header().u8(7).i32(1).u8(1).i32(2).i32(2).i32(3).u8(7).u8(8).u8s({13, 6}).end(),
+      "array rank 2 is not valid for BinaryArrayType 1", 23);
   add("array rank 0", Header().u8(7).i32(1).u8(2).i32(0), "array rank 0 is not valid for BinaryArrayType 2", 23);
   add("lower bounds", Header().u8(7).i32(1).u8(3).i32(1).i32(1).i32(5),
       "BinaryArrayType 3: arrays with lower bounds are not supported", 22);
@@ -278,7 +309,8 @@ std::vector<Malformed> MalformedStreams() {
   add("null run as a member value", WithLib().objectClass(1, "C", {"x"}).u8s({13, 2}),
       "ObjectNullMultiple256 (13) stands for a member value; null runs belong in arrays", 44);
   add("MessageEnd as a value", Header().u8(16).i32(1).i32(1).end(), "MessageEnd (11) cannot stand for a value", 26);
-  add("header as a value", Header().u8(16).i32(1).i32(1).u8(0), "SerializedStreamHeader (0) cannot stand for a value", 26);
+  add("header as a value", Header().u8(16).i32(1).i32(1).u8(0), "SerializedStreamHeader (0) cannot stand for a value",
+      26);
   add("unknown record as a value", Header().u8(16).i32(1).i32(1).u8(99), "record type 99 is unknown", 26);
   add("stream ends inside a nested object", WithLib().objectClass(1, "C", {"x", "y"}).null().intClass(3, "D", {"z"}),
       "the stream ends inside Int32 (4 bytes needed, 0 left) (in member 'z' of 'D', object id 3)", 67);
@@ -289,7 +321,8 @@ std::vector<Malformed> MalformedStreams() {
   add("Char outside the BMP", Header().u8(16).i32(1).i32(1).u8(8).u8(3).raw("\xF0\x9F\x98\x80").end(),
       "a Char that is not one UTF-8 encoded UTF-16 code unit", 28);
   add("boxed Null", Header().u8(16).i32(1).i32(1).u8(8).u8(17), "PrimitiveType 17 (Null) is not a type", 27);
-  add("control characters in names are escaped", WithLib().u8(5).i32(1).str("C\n").i32(1).str("a\tb").u8(0).u8(8).i32(2),
+  add("control characters in names are escaped",
+      WithLib().u8(5).i32(1).str("C\n").i32(1).str("a\tb").u8(0).u8(8).i32(2),
       "(in member 'a\\x09b' of 'C\\x0a', object id 1)", 48);
   return m;
 }
@@ -305,6 +338,56 @@ TEST(NrbfReader, RejectsMalformedStreamsWithWhatAndWhere) {
       EXPECT_EQ(e.offset(), c.offset) << c.name << ": " << what;
       EXPECT_EQ(what.find('\n'), std::string::npos) << c.name;
     }
+  }
+}
+
+std::vector<uint8_t> CorpusFile(const char* name) {
+  std::ifstream in(std::filesystem::path(QM_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "nrbf" / name,
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(NrbfReader, RejectsTheStreamsTheFuzzerFound) {
+  // Mutations of real records, kept in the fuzzer's corpus: a Jagged array whose seven lengths
+  // multiply past anything that can exist on their way to a 0 (read as empty, the graph could
+  // not be written), and a ClassWithId whose metadata id names a ClassWithId.
+  const Malformed cases[] = {
+      {"hostile_jagged_rank7_lengths.bin", CorpusFile("hostile_jagged_rank7_lengths.bin"),
+       "array rank 7 is not valid for BinaryArrayType 1", 267},
+      {"hostile_classwithid_metadata_not_a_class.bin", CorpusFile("hostile_classwithid_metadata_not_a_class.bin"),
+       "ClassWithId refers to metadata id 30, which no class record read before has", 1541},
+  };
+  for (const Malformed& c : cases) {
+    ASSERT_GT(c.bytes.size(), 100u) << c.name;
+    try {
+      Read(c.bytes);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_EQ(e.offset(), c.offset) << c.name << ": " << e.what();
+    }
+  }
+}
+
+TEST(NrbfReader, ReadsEmptyRectangularArraysWhoseOtherLengthsAreLarge) {
+  // What the .NET runtime creates: the lengths multiply, in order, to at most 2^32-1 before
+  // the 0, or the 0 comes first.
+  const std::vector<int32_t> cases[] = {
+      {65535, 65537, 0},
+      {0, 0x7FFFFFFF, 0x7FFFFFFF},
+      {1, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+  };
+  for (const std::vector<int32_t>& lengths : cases) {
+    Stream s;
+    s.header().u8(7).i32(1).u8(2).i32(static_cast<int32_t>(lengths.size()));
+    for (const int32_t length : lengths) s.i32(length);
+    s.u8(0).u8(8).end();
+    const Graph g = Read(s.bytes);
+    const ArrayObject& a = std::get<ArrayObject>(g.objects.at(g.root).body);
+    EXPECT_EQ(a.lengths, lengths);
+    EXPECT_TRUE(a.elements.empty());
+    const std::vector<uint8_t> written = Write(g);
+    EXPECT_EQ(Write(Read(written)), written);
   }
 }
 

@@ -1,3 +1,6 @@
+// Tests of the binary object-graph writer: mono's streams rewritten byte for byte, strings, null
+// runs, the order of deferred objects, cycles, shared metadata and graphs it refuses.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,10 +48,14 @@ TEST(NrbfWriter, PrefixesStringsWithTheirSevenBitLength) {
     std::vector<uint8_t> prefix;
   };
   const Case cases[] = {
-      {0, {0x00}},           {1, {0x01}},
-      {127, {0x7F}},         {128, {0x80, 0x01}},
-      {300, {0xAC, 0x02}},   {16383, {0xFF, 0x7F}},
-      {16384, {0x80, 0x80, 0x01}}, {2097152, {0x80, 0x80, 0x80, 0x01}},
+      {0, {0x00}},
+      {1, {0x01}},
+      {127, {0x7F}},
+      {128, {0x80, 0x01}},
+      {300, {0xAC, 0x02}},
+      {16383, {0xFF, 0x7F}},
+      {16384, {0x80, 0x80, 0x01}},
+      {2097152, {0x80, 0x80, 0x80, 0x01}},
   };
   for (const Case& c : cases) {
     const std::string text(c.length, 'q');
@@ -65,11 +72,11 @@ TEST(NrbfWriter, PrefixesStringsWithTheirSevenBitLength) {
 
 TEST(NrbfWriter, KeepsNonAsciiTextAsUtf8) {
   const std::string texts[] = {
-      std::string("caf\xC3\xA9"),                               // 2-byte sequences
-      std::string("\xE5\x9C\xB0\xE5\x9B\xB3"),                   // 3-byte
-      std::string("\xF0\x9F\x97\xBA"),                           // 4-byte
-      std::string("nul\0inside", 10),                            // U+0000 is text too
-      [] {                                                       // 20000 bytes of 2-byte characters
+      std::string("caf\xC3\xA9"),               // 2-byte sequences
+      std::string("\xE5\x9C\xB0\xE5\x9B\xB3"),  // 3-byte
+      std::string("\xF0\x9F\x97\xBA"),          // 4-byte
+      std::string("nul\0inside", 10),           // U+0000 is text too
+      [] {                                      // 20000 bytes of 2-byte characters
         std::string s;
         for (int i = 0; i < 10000; ++i) s += "\xC3\xB6";
         return s;
@@ -128,8 +135,8 @@ TEST(NrbfWriter, DefersObjectsBreadthFirstAndReusesMetadataAndEqualStrings) {
   const ObjectIndex c = g.addClass(nodeInfo, {Value::Null()});
   const ObjectIndex a = g.addClass(nodeInfo, {Value::Ref(c)});
   const ObjectIndex b = g.addClass(nodeInfo, {Value::Null()});
-  g.root = g.addClass(rootInfo, {Value::Ref(a), Value::Ref(b), Value::Ref(g.addString("same")),
-                                 Value::Ref(g.addString("same"))});
+  g.root = g.addClass(rootInfo,
+                      {Value::Ref(a), Value::Ref(b), Value::Ref(g.addString("same")), Value::Ref(g.addString("same"))});
   const std::vector<uint8_t> bytes = Write(g);
 
   testing::Stream expected;
@@ -237,9 +244,12 @@ TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
   cases.push_back({"value of another type", oneMember(i32, Value::Int64(1))});
   cases.push_back({"null for a primitive", oneMember(i32, Value::Null())});
   cases.push_back({"reference out of range", oneMember(TypeInfo::Object(), Value::Ref(7))});
-  cases.push_back({"Boolean of 2", oneMember(TypeInfo::Primitive(PrimitiveType::Boolean), Value::Of(PrimitiveType::Boolean, 2))});
-  cases.push_back({"Decimal without text", oneMember(TypeInfo::Primitive(PrimitiveType::Decimal), Value::Of(PrimitiveType::Decimal, 0))});
-  cases.push_back({"Char outside the BMP", oneMember(TypeInfo::Primitive(PrimitiveType::Char), Value::Of(PrimitiveType::Char, 0x1F600))});
+  cases.push_back(
+      {"Boolean of 2", oneMember(TypeInfo::Primitive(PrimitiveType::Boolean), Value::Of(PrimitiveType::Boolean, 2))});
+  cases.push_back({"Decimal without text",
+                   oneMember(TypeInfo::Primitive(PrimitiveType::Decimal), Value::Of(PrimitiveType::Decimal, 0))});
+  cases.push_back({"Char outside the BMP",
+                   oneMember(TypeInfo::Primitive(PrimitiveType::Char), Value::Of(PrimitiveType::Char, 0x1F600))});
   cases.push_back({"string that is not UTF-8", StringRoot("\xFF")});
   {
     Graph g = oneMember(i32, Value::Int32(1));

@@ -48,7 +48,8 @@ class Stream {
   Stream& null() { return u8(10); }
   Stream& end() { return u8(11); }
   // ClassWithMembersAndTypes whose members are all Int32 (values follow).
-  Stream& intClass(int32_t id, std::string_view name, std::initializer_list<std::string_view> members, int32_t lib = 2) {
+  Stream& intClass(int32_t id, std::string_view name, std::initializer_list<std::string_view> members,
+                   int32_t lib = 2) {
     u8(5).i32(id).str(name).i32(static_cast<int32_t>(members.size()));
     for (std::string_view m : members) str(m);
     for (size_t i = 0; i < members.size(); ++i) u8(0);

@@ -1,10 +1,21 @@
+// Tests of GameUIController on a real playable map: panels listening, the back panel, browsers
+// opened by taps, the controller and the keyboard, the wheel, awaiting actions, the day speed, the
+// summary capsule, and the end of a milestone or a game.
+//
+// Contents:
+//   Fixture
+//   Panels, taps and browsers
+//   Controller and keyboard
+//   Wheel, awaiting actions and day speed
+//   Summary capsule and the end of a milestone
+
 #include "ui/ingame/game_ui_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/core/physics.h"
+#include "engine/runtime/physics.h"
 #include "simulation/influencer.h"
 #include "ui/ingame/manage_input.h"
 #include "ui/ingame/playable_map_fixture.h"
@@ -12,6 +23,8 @@
 
 namespace qm {
 namespace {
+
+// ---- Fixture ----
 
 class GameUIControllerTest : public ::testing::Test {
  protected:
@@ -47,6 +60,8 @@ class GameUIControllerTest : public ::testing::Test {
   test::PlayableMap map;
 };
 
+// ---- Panels, taps and browsers ----
+
 TEST_F(GameUIControllerTest, APanelListensOnlyAfterItsDelayAndResumingListensOneFrameLater) {
   canvas().OnBackButtonClick();
   EXPECT_TRUE(ui().GameIsPaused());
@@ -74,14 +89,14 @@ TEST_F(GameUIControllerTest, APanelListensOnlyAfterItsDelayAndResumingListensOne
 }
 
 TEST_F(GameUIControllerTest, EscapeOpensTheBackPanelAndClosesItAgainAfterTheDelay) {
-  map.ReleaseEscape();
+  map.PressEscape();
   map.Frame();
   ASSERT_TRUE(back().IsDisplayed());
-  map.ReleaseEscape();
+  map.PressEscape();
   map.Frame();
   EXPECT_TRUE(back().IsDisplayed());  // not listening yet
   map.Seconds(0.5f);
-  map.ReleaseEscape();
+  map.PressEscape();
   map.Frame();
   EXPECT_FALSE(back().IsDisplayed());
   EXPECT_FALSE(ui().GameIsPaused());
@@ -171,6 +186,8 @@ TEST_F(GameUIControllerTest, TapsOnABrowserOverAnotherLocationReachTheBrowser) {
   EXPECT_NE(test::PlayableMap::FindActive(shop->object(), "ExchangeButton"), nullptr);
 }
 
+// ---- Controller and keyboard ----
+
 TEST_F(GameUIControllerTest, AGameControllerSelectsALocationOpensItAndLeavesIt) {
   InGameNavigationController& nav = *canvas().InGameNavigationController_;
   auto press = [&](const char* button) {
@@ -215,6 +232,153 @@ TEST_F(GameUIControllerTest, AGameControllerSelectsALocationOpensItAndLeavesIt) 
   EXPECT_EQ(nav.CurrentElementSelected(), nullptr);
 }
 
+// The keyboard reaches every action the controller does, through the same input map; Escape is
+// read as a key and steps back one thing at a time, each press acting once.
+TEST_F(GameUIControllerTest, TheKeyboardPlaysTheMapAndEscapeStepsBackOnceAPress) {
+  InGameNavigationController& nav = *canvas().InGameNavigationController_;
+  auto press = [&](const char* key) {
+    map.controller.keysHeld = {key};
+    map.Frame();
+    map.controller.keysHeld.clear();
+    map.Frame();
+  };
+  auto escape = [&] {
+    map.controller.keysHeld = {"Escape"};
+    map.PressEscape();
+    map.Frame();
+    map.controller.keysHeld.clear();
+    map.Frames(3);
+  };
+  press("Return");  // select a location
+  ASSERT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::InGameElements);
+  ASSERT_NE(nav.CurrentElementSelected(), nullptr);
+  press("Return");  // open it
+  ASSERT_TRUE(ui().IsEditingElement());
+  IInGameBrowserElementSelectable* first = nav.CurrentBrowserElementSelected();
+  map.Seconds(0.2f);
+  press("Right");  // moves inside the browser
+  EXPECT_NE(nav.CurrentBrowserElementSelected(), first);
+
+  escape();  // closes the browser, and only that
+  EXPECT_FALSE(ui().IsEditingElement());
+  EXPECT_FALSE(back().IsDisplayed());
+  EXPECT_FALSE(ui().GameIsPaused());
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::InGameElements);
+  escape();  // leaves the highlighted location
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::Default);
+  EXPECT_FALSE(back().IsDisplayed());
+  escape();  // then pauses
+  ASSERT_TRUE(back().IsDisplayed());
+  map.Seconds(0.5f);
+  escape();  // resumes, and the same press does not pause again on its way up
+  EXPECT_FALSE(back().IsDisplayed());
+  EXPECT_FALSE(ui().GameIsPaused());
+  map.Seconds(0.5f);
+  EXPECT_FALSE(back().IsDisplayed());
+
+  // P selects the pause buttons; Escape leaves them without pausing.
+  press("P");
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::PauseMenu);
+  escape();
+  EXPECT_EQ(ui().NavigationModeNow(), GameControllersNavigationModeEnum::Default);
+  EXPECT_FALSE(back().IsDisplayed());
+
+  // Space plays and then speeds the day up.
+  BuyShop(0);
+  press("Space");
+  ASSERT_EQ(game().MapState(), MapStateEnum::AtDay);
+  press("Space");
+  EXPECT_EQ(ui().DaySpeed(), 1);
+}
+
+TEST_F(GameUIControllerTest, TheKeyboardMovesTheCameraAndPicksTheSummaryFigures) {
+  Camera2D& camera = map.render().camera;
+  const Vec2 start = camera.position;
+  const float size = camera.orthographicSize;
+  // The arrows move the view the way they point.
+  map.controller.keysHeld = {"Right", "Up"};
+  map.Frames(10);
+  map.controller.keysHeld.clear();
+  map.Seconds(0.5f);
+  EXPECT_GT(camera.position.x, start.x);
+  EXPECT_GT(camera.position.y, start.y);
+  // The controller's right stick moves it the way it is pushed, as the arrows do (a stick pushed
+  // up reads negative).
+  const Vec2 before = camera.position;
+  map.controller.joystickCount = 1;
+  map.controller.controllerAxes = {{"rightx", -1.0f}, {"righty", 1.0f}};
+  map.Frames(10);
+  map.controller.controllerAxes.clear();
+  map.Seconds(0.5f);
+  EXPECT_LT(camera.position.x, before.x) << "pushed left";
+  EXPECT_LT(camera.position.y, before.y) << "pushed down";
+  map.controller.joystickCount = 0;
+  map.controller.keysHeld = {"="};
+  map.Frames(5);
+  map.controller.keysHeld.clear();
+  map.Seconds(0.5f);
+  EXPECT_LT(camera.orthographicSize, size);
+  map.controller.keysHeld = {"R"};
+  map.Frame();
+  map.controller.keysHeld.clear();
+  map.Seconds(1.0f);
+  EXPECT_NEAR(camera.position.x, start.x, 1e-3f);
+
+  DailySummaryCapsuleUIController& capsule = *canvas().DailySummaryCapsuleUIController_;
+  BuyShop(0);
+  PlayADay();
+  map.Seconds(1.1f);
+  ASSERT_TRUE(capsule.IsDisplaying());
+  const struct {
+    const char* key;
+    CapsuleToggleType then;
+  } keys[] = {{"2", CapsuleToggleType::Refused},
+              {"3", CapsuleToggleType::Occupancy},
+              {"1", CapsuleToggleType::Revenue},
+              {"Q", CapsuleToggleType::Refused},
+              {"E", CapsuleToggleType::Revenue}};
+  for (const auto& k : keys) {
+    map.controller.keysHeld = {k.key};
+    map.Frame();
+    map.controller.keysHeld.clear();
+    map.Frame();
+    EXPECT_EQ(capsule.SelectedToggleType(), k.then) << k.key;
+  }
+}
+
+// ---- Wheel, awaiting actions and day speed ----
+
+// One wheel notch is a small zoom step, the same size in and out; a touchpad's fraction of a
+// notch zooms by that fraction.
+TEST_F(GameUIControllerTest, AWheelNotchZoomsBySmallEvenSteps) {
+  const float duration = map.config().settings.CameraZoomTweenDuration + 0.1f;
+  float& size = map.render().camera.orthographicSize;
+  const float start = size;
+  map.Wheel(1.0f);
+  map.Seconds(duration);
+  const float in = start - size;
+  map.Wheel(-1.0f);
+  map.Seconds(duration);
+  EXPECT_NEAR(size, start, 1e-4f);
+  EXPECT_GT(in, 0.0f);
+  EXPECT_LT(in, start * 0.2f);
+  map.Wheel(0.25f);
+  map.Seconds(duration);
+  EXPECT_NEAR(start - size, in * 0.25f, 1e-4f);
+}
+
+// A purchase left waiting is carried out as soon as the money covers it, by night too: in the
+// first frame in which the interface listens.
+TEST_F(GameUIControllerTest, AnAwaitingActionIsPerformedAtNightOnceAffordable) {
+  ShopController& shop = map.shop(0);
+  ASSERT_FALSE(shop.IsOpen());
+  game().SetAwaitingActionShop(shop, std::make_unique<AwaitingActionBuyShop>(&shop, 0, ShopTypeEnum::Square));
+  ASSERT_EQ(game().MapState(), MapStateEnum::AtNight);
+  map.Frame();
+  EXPECT_TRUE(shop.IsOpen());
+  EXPECT_EQ(game().AwaitingActionShop(), nullptr);
+}
+
 TEST_F(GameUIControllerTest, PlayCyclesTheDaySpeedWhichEveryDayEndResets) {
   BuyShop(0);
   ui().HandleInputPlay();
@@ -230,6 +394,8 @@ TEST_F(GameUIControllerTest, PlayCyclesTheDaySpeedWhichEveryDayEndResets) {
   EXPECT_EQ(ui().DaySpeed(), 0);
   EXPECT_FLOAT_EQ(timeScale(), speed(0));
 }
+
+// ---- Summary capsule and the end of a milestone ----
 
 TEST_F(GameUIControllerTest, SummaryCapsuleCycleWrapsAndWaitsForTheCapsule) {
   DailySummaryCapsuleUIController& capsule = *canvas().DailySummaryCapsuleUIController_;
@@ -267,7 +433,7 @@ TEST_F(GameUIControllerTest, AcceptingTheNextMilestoneAtTheMoneyGoalKeepsTheDayA
   const MapConfigSO* next = game().MapEntryConfig->GetNextMilestonedMapConfig(game().MapConfig->MapID);
   ASSERT_NE(next, nullptr);
   const int64_t money = game().CurrentMoney();
-  game().StartSequence(ui().DoOnGameControllerMoneyGoalIsReached(MapChainingEnum::Continue, next));
+  game().PlayerDoWin(false);  // M0 is chained to M1 with Continue
   EXPECT_TRUE(ui().GameIsPaused());
   EXPECT_FLOAT_EQ(timeScale(), 0.0f);
 
@@ -306,7 +472,7 @@ TEST_F(GameUIControllerTest, ALostGameEndsOnTheBackPanelWithoutResume) {
   EXPECT_TRUE(ui().GameIsPaused());
   map.Seconds(0.5f);
   ASSERT_TRUE(ui().IsListening());
-  map.ReleaseEscape();  // no resume from a game over
+  map.PressEscape();  // no resume from a game over
   map.Frame();
   EXPECT_TRUE(back().IsDisplayed());
 

@@ -1,15 +1,20 @@
+// The influencer browser on MAP_000 with the real assets: presses, descriptions, the buttons and the
+// managed type.
+
 #include "ui/ingame/influencer_browser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "config/loaders.h"
-#include "engine/core/engine.h"
-#include "engine/core/localisation.h"
-#include "engine/core/physics.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/physics.h"
 #include "persistence/in_memory_user_data.h"
+#include "presentation/sprites.h"
 #include "simulation/data_helper.h"
 #include "simulation/game_controller.h"
 #include "simulation/headless.h"
@@ -27,8 +32,7 @@ constexpr float kFrame = 0.02f;
 class InfluencerBrowserTest : public ::testing::Test {
  protected:
   InfluencerBrowserTest()
-      : config(LoadGameConfig(QM_DEFAULT_ASSETS_DIR)),
-        data(LoadCheckedMapScene(config, "MAP_000")),
+      : config(LoadGameConfig(QM_DEFAULT_ASSETS_DIR)), data(LoadCheckedMapScene(config, "MAP_000")),
         english(Localisation::LoadTable(std::string(QM_DEFAULT_ASSETS_DIR) + "/lang/en.json")) {
     for (const auto& entry : config.catalogue._mapEntryConfigs) {
       if (entry->ID == "MAP_000") userData.SelectMap(entry->ID, entry->MilestonedMaps.front()->MapID);
@@ -61,7 +65,7 @@ class InfluencerBrowserTest : public ::testing::Test {
   GameController& game() const { return *built.game; }
   InfluencerController& influencer(size_t i = 0) const { return *built.influencerLocations.at(i)->Influencer; }
   InfluencerBrowserUIController& browser(size_t i = 0) const {
-    return dynamic_cast<InfluencerBrowserUIController&>(influencer(i).Browser());
+    return dynamic_cast<InfluencerBrowserUIController&>(*influencer(i).Browser());
   }
   int IndexOf(InfluencerTypeEnum type) const {
     for (size_t i = 0; i < config.influencerConfigs.size(); ++i) {
@@ -131,7 +135,8 @@ TEST_F(InfluencerBrowserTest, AnOccupiedLocationOffersDestroyWithoutCostAndExcha
   InfluencerBrowserUIController& b = browser();
   EXPECT_EQ(b.ManagingIndex(), brainwash);
   EXPECT_TRUE(b._influencerItems[static_cast<size_t>(brainwash)]->IsManaged());
-  EXPECT_EQ(b._influencerItems[static_cast<size_t>(brainwash)]->_bg->color, config.settings.ShopBrowserItem_ManagedColor);
+  EXPECT_EQ(b._influencerItems[static_cast<size_t>(brainwash)]->_bg->color,
+            config.settings.ShopBrowserItem_ManagedColor);
   ASSERT_EQ(b.ActionButtonSelectable(), b._destroyButton);
   EXPECT_EQ(b._destroyButton->Text(), "");
   EXPECT_EQ(b.FirstSelectable(), b._destroyButton);
@@ -156,6 +161,73 @@ TEST_F(InfluencerBrowserTest, AnOccupiedLocationOffersDestroyWithoutCostAndExcha
   EXPECT_FALSE(b._influencerItems[static_cast<size_t>(brainwash)]->IsManaged());
 }
 
+// The texts the browser shows outside its description popup.
+std::vector<std::string> PanelTexts(const SceneObject& o) {
+  std::vector<std::string> texts;
+  if (!o.activeSelf() || o.Get<BasePopupController>() != nullptr) return texts;
+  if (const auto* t = o.Get<TextRenderer>(); t != nullptr && !t->text.empty()) texts.push_back(t->text);
+  for (const SceneObject* child : o.children()) {
+    for (std::string& t : PanelTexts(*child)) texts.push_back(std::move(t));
+  }
+  return texts;
+}
+
+TEST_F(InfluencerBrowserTest, ALookedAtTypeShowsItsNameWhatItDoesAndWhetherItCanBePaid) {
+  struct Case {
+    InfluencerTypeEnum type;
+    const char* name;
+    const char* effect;
+  };
+  const Case cases[] = {
+      {InfluencerTypeEnum::Credit, "Credit", "influencers/loan_short"},
+      {InfluencerTypeEnum::Sales, "Sales", "influencers/sales_short"},
+      {InfluencerTypeEnum::Brainwash, "Brainwash", "influencers/brainwash_short"},
+  };
+  InfluencerBrowserUIController& b = browser();
+  game().StartEditingInfluencer(influencer());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Press(IndexOf(c.type));
+    const auto texts = PanelTexts(b.Panel());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.name), texts.end()) << "its name";
+    ASSERT_NE(english.terms.find(c.effect), english.terms.end());
+    std::string words;  // the lines joined again where they were broken
+    for (const std::string& t : texts) words += (words.empty() ? "" : " ") + t;
+    EXPECT_NE(words.find(Term(c.effect)), std::string::npos) << words;
+    // Every type costs more than the 40 in hand.
+    EXPECT_NE(b._buyButton->_bg->color, palette::kGold) << "cannot be paid";
+  }
+  game().EarnOrLoseMoney(1000, 0);
+  engine.Frame(kFrame);
+  EXPECT_EQ(b._buyButton->_bg->color, palette::kGold) << "can be paid";
+}
+
+TEST(InfluencerDescriptionTest, TheDescriptionsTellWhatTheWalkersUndergo) {
+  // Sales: 1.5 times the speed, half the time in a shop, 95 % of the price; Brainwash: the
+  // visited shops are forgotten.
+  struct Case {
+    const char* language;
+    const char* term;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"en", "influencers/sales", {"1.5", "half", "5", "%"}},
+      {"fr", "influencers/sales", {"1,5", "deux fois moins", "5", "%"}},
+      {"en", "influencers/brainwash", {"forget"}},
+      {"fr", "influencers/brainwash", {"oublient"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.term);
+    const TermTable table =
+        Localisation::LoadTable(std::string(QM_DEFAULT_ASSETS_DIR) + "/lang/" + c.language + ".json");
+    const auto it = table.terms.find(c.term);
+    ASSERT_NE(it, table.terms.end());
+    for (const std::string& said : c.says) {
+      EXPECT_NE(it->second.find(said), std::string::npos) << it->second << " does not say " << said;
+    }
+  }
+}
+
 TEST_F(InfluencerBrowserTest, ControllerMovesUseTheShopBrowserRules) {
   InfluencerBrowserUIController& b = browser();
   game().StartEditingInfluencer(influencer());
@@ -163,15 +235,15 @@ TEST_F(InfluencerBrowserTest, ControllerMovesUseTheShopBrowserRules) {
   auto item = [&](int i) -> IInGameBrowserElementSelectable* { return b._influencerItems.at(static_cast<size_t>(i)); };
   Press(0);
   test::ExpectMoves(b, {
-                            {item(1), MoveDirection::Left, item(0)},
-                            {item(1), MoveDirection::Right, item(2)},
-                            {item(0), MoveDirection::Left, nullptr},
-                            {item(1), MoveDirection::Up, nullptr},
-                            {item(2), MoveDirection::Right, b._buyButton},
-                            {item(1), MoveDirection::Down, b._buyButton},
-                            {b._buyButton, MoveDirection::Up, item(1)},
-                            {b._buyButton, MoveDirection::Right, nullptr},
-                        });
+                           {item(1), MoveDirection::Left, item(0)},
+                           {item(1), MoveDirection::Right, item(2)},
+                           {item(0), MoveDirection::Left, nullptr},
+                           {item(1), MoveDirection::Up, nullptr},
+                           {item(2), MoveDirection::Right, b._buyButton},
+                           {item(1), MoveDirection::Down, b._buyButton},
+                           {b._buyButton, MoveDirection::Up, item(1)},
+                           {b._buyButton, MoveDirection::Right, nullptr},
+                       });
 
   Press(0);  // the description
   EXPECT_EQ(b.FindBrowserSelectable(b._buyButton, MoveDirection::Up), b._detailPopup);
@@ -179,7 +251,8 @@ TEST_F(InfluencerBrowserTest, ControllerMovesUseTheShopBrowserRules) {
   EXPECT_EQ(b.FindBrowserSelectable(b._detailPopup, MoveDirection::Left), nullptr);
 
   // Taps on the items reach them through the InGameUI layer.
-  Collider2D* hit = PhysicsWorld::Of(engine).OverlapPoint(b._influencerItems[2]->object().WorldPosition().xy(), "InGameUI");
+  Collider2D* hit =
+      PhysicsWorld::Of(engine).OverlapPoint(b._influencerItems[2]->object().WorldPosition().xy(), "InGameUI");
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->object().name(), "BrowserItemInteractableArea");
   ASSERT_NE(hit->object().parent()->Get<IInGameBrowserItem>(), nullptr);

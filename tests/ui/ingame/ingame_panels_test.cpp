@@ -1,3 +1,13 @@
+// Tests of the smaller in-game panels on a real canvas with the game paused: the completion panel,
+// the play button, the objective detail, controller glyphs, the welcome title, the messages and the
+// result panel's choices.
+//
+// Contents:
+//   Completion panel
+//   Welcome and messages
+//   Result panel
+//   Drawing
+
 #include "ui/ingame/ingame_panels.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +16,13 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/preferences.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/preferences.h"
+#include "input/input_controls_helper.h"
 #include "presentation/fake_audio.h"
 #include "presentation/sound_manager.h"
 #include "presentation/sprites.h"
@@ -241,7 +252,8 @@ TEST_F(InGamePanelsTest, MessageRevealsItsCharactersThenFades) {
     float reveal;  // seconds
   };
   const Case cases[] = {{200, 2.0f}, {400, 2.8f}};
-  auto& message = MapMessagePanelUIController::Create(canvas, Context(), MapMessagePanelUIController::Placement::Message);
+  auto& message =
+      MapMessagePanelUIController::Create(canvas, Context(), MapMessagePanelUIController::Placement::Message);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string text(static_cast<size_t>(c.length), 'a');
@@ -328,16 +340,51 @@ TEST_F(ResultPanelTest, MoneyGoalChoices) {
     WonPanelPlayerChoiceEnum choice;
   };
   const Case cases[] = {
-      {"no next milestone, not continuable", MapChainingEnum::None, false, false, false, "general/win_continue",
-       "general/win_skip", {true}, WonPanelPlayerChoiceEnum::Skip},
-      {"no next milestone, continue", MapChainingEnum::None, true, false, true, "general/win_continue",
-       "general/win_skip", {false}, WonPanelPlayerChoiceEnum::Continue},
-      {"next milestone forced", MapChainingEnum::Continue, true, true, false, "cont/refuse", "cont/accept", {true},
+      {"no next milestone, not continuable",
+       MapChainingEnum::None,
+       false,
+       false,
+       false,
+       "general/win_continue",
+       "general/win_skip",
+       {true},
+       WonPanelPlayerChoiceEnum::Skip},
+      {"no next milestone, continue",
+       MapChainingEnum::None,
+       true,
+       false,
+       true,
+       "general/win_continue",
+       "general/win_skip",
+       {false},
+       WonPanelPlayerChoiceEnum::Continue},
+      {"next milestone forced",
+       MapChainingEnum::Continue,
+       true,
+       true,
+       false,
+       "cont/refuse",
+       "cont/accept",
+       {true},
        WonPanelPlayerChoiceEnum::Accept},
-      {"refusing a continuable one asks again", MapChainingEnum::Reset, true, false, true, "cont/refuse",
-       "cont/accept", {false, false}, WonPanelPlayerChoiceEnum::Continue},
-      {"refusing a non-continuable one leaves", MapChainingEnum::Continue, false, false, true, "cont/refuse",
-       "cont/accept", {false}, WonPanelPlayerChoiceEnum::Skip},
+      {"refusing a continuable one asks again",
+       MapChainingEnum::Reset,
+       true,
+       false,
+       true,
+       "cont/refuse",
+       "cont/accept",
+       {false, false},
+       WonPanelPlayerChoiceEnum::Continue},
+      {"refusing a non-continuable one leaves",
+       MapChainingEnum::Continue,
+       false,
+       false,
+       true,
+       "cont/refuse",
+       "cont/accept",
+       {false},
+       WonPanelPlayerChoiceEnum::Skip},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,18 +429,21 @@ TEST_F(ResultPanelTest, ControllerMovesStayOnTheShownButtons) {
   const Case cases[] = {
       {"money goal, accept or refuse",
        [&] {
-         return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::Continue, &continuing,
-                                                      12, 90000, false);
+         return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::Continue, &continuing, 12,
+                                                      90000, false);
        },
        true},
       {"money goal, forced to accept",
        [&] {
-         return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::Continue, &continuing,
-                                                      12, 90000, true);
+         return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::Continue, &continuing, 12,
+                                                      90000, true);
        },
        false},
       {"money goal, continue or leave",
-       [&] { return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::None, nullptr, 0, 0, false); },
+       [&] {
+         return panel.DoAnimateShowAtMoneyGoalReached(&winning, true, false, MapChainingEnum::None, nullptr, 0, 0,
+                                                      false);
+       },
        false},
       {"end of game", [&] { return panel.DoAnimateShowAtEndOfGame(nullptr, &winning, 0, 4200, 0); }, false},
       {"lost", [&] { return panel.DoAnimateShowLost(&losing, 0, 10, 1000); }, false},
@@ -429,7 +479,7 @@ TEST_F(ResultPanelTest, EndOfGameOffersReplayAndShowsTheScore) {
   EXPECT_EQ(panel.LeftButtonText().text, "general/win_replay");
   EXPECT_FALSE(panel.SideText().object().activeSelf());
   Run(1.5f);
-  EXPECT_EQ(panel.CurrentTotalMoneyText().text, "4200");
+  EXPECT_EQ(panel.CurrentTotalMoneyText().text, "4 200");
   EXPECT_EQ(Plays("new_best"), 1);  // a first best still sounds
   // A double click: only the first counts, and only it sounds.
   Click(panel.LeftButton());
@@ -472,6 +522,42 @@ TEST_F(ResultPanelTest, LostGameOffersRetry) {
   }
 }
 
+TEST_F(ResultPanelTest, MoneyFiguresAreGroupedAsEveryMoneyFigureIs) {
+  const WinningSentence winning{"win/long", "win/box", ""};
+  const LosingSentence losing{"lose/long", "lose/side", "lose/try"};
+  struct Case {
+    bool won;
+    int64_t best, total, goal;
+    const char* bestText;
+    const char* totalText;
+    const char* goalText;
+  };
+  const Case cases[] = {
+      {false, 1234, 1556, 1500, "1 234", "1 556", "/ 1 500"},
+      {true, 999, 1234567, 1000000, "999", "1 234 567", "/ 1 000 000"},
+      {true, 15000, 0, 0, "15 000", "0", "/ ∞"},
+  };
+  // Grouped by three with a space, on the way up too.
+  const std::regex grouped("-?[0-9]{1,3}( [0-9]{3})*");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.totalText);
+    SequenceHandle run =
+        host.StartSequence(c.won ? panel.DoAnimateShowAtEndOfGame(nullptr, &winning, c.best, c.total, c.goal)
+                                 : panel.DoAnimateShowLost(&losing, c.best, c.total, c.goal));
+    EXPECT_EQ(panel.BestTotalMoneyText().text, c.bestText);
+    EXPECT_EQ(panel.TotalMoneyGoalText().text, c.goalText);
+    for (int frame = 0; frame < 75; ++frame) {
+      Run(kFrame);
+      ASSERT_TRUE(std::regex_match(panel.CurrentTotalMoneyText().text, grouped)) << panel.CurrentTotalMoneyText().text;
+    }
+    EXPECT_EQ(panel.CurrentTotalMoneyText().text, c.totalText);
+    Click(panel.RightButton());
+    Run(kFrame * 2);
+    EXPECT_FALSE(run.IsRunning());
+    panel.HidePanel();
+  }
+}
+
 // ---- Drawing ------------------------------------------------------------------------------------
 
 TEST_F(InGamePanelsTest, ShownPanelsDrawTheirPicturesAndTexts) {
@@ -494,7 +580,7 @@ TEST_F(InGamePanelsTest, ShownPanelsDrawTheirPicturesAndTexts) {
   EXPECT_GT(list.vertices().size(), 500u);
   std::vector<std::string> texts;
   for (const auto& run : list.textRuns()) texts.push_back(run.text);
-  for (const char* expected : {"Lantern Bay", "2", "6", "40", "1 234", "5 678", "5678", "1000"}) {
+  for (const char* expected : {"Lantern Bay", "2", "6", "40", "1 234", "5 678", "1 000"}) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
   }
 }

@@ -1,3 +1,6 @@
+// Tests of the map's input reader: taps, drags, pinches, double clicks, what a tap aims at, paused
+// frames, the wheel and the joystick.
+
 #include "ui/ingame/manage_input.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/physics.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/physics.h"
+#include "input/input_controls_helper.h"
 
 namespace qm {
 namespace {
@@ -37,7 +40,7 @@ struct RecordingHandler final : IMapInputHandler {
   CalendarSpecialEventTypeEnum CalendarSpecialEvent() const override { return CalendarSpecialEventTypeEnum::Halloween; }
   void HandleMapSpecialColliderHitInput(Collider2D& c) override { calls.push_back("special:" + c.object().name()); }
   void HandleEmptyMapTap() override { calls.emplace_back("empty"); }
-  void HandleInputDisplayBackPanel() override { calls.emplace_back("backPanel"); }
+  void HandleEscape() override { calls.emplace_back("escape"); }
 
   bool paused = false, listening = true, awaiting = false, overUI = false, hasSequence = false;
   bool panOutOfBounds = false;
@@ -68,15 +71,16 @@ class MapInputTest : public ::testing::Test {
     render.camera.position = {0, 0};
     render.camera.orthographicSize = 5.0f;
     InputBindings bindings;
+    bindings.names = GameInputNames();
     auto bind = [&](InputAction a, InputCategory c, BindingDevice d, std::vector<std::string> keys) {
-      bindings.bindings.push_back(ActionBinding{a, c, d, std::move(keys), {}});
+      bindings.bindings.push_back(ActionBinding{ActionId(a), CategoryId(c), d, std::move(keys), {}});
     };
     bind(InputAction::TogglePlay, InputCategory::IG_Default, BindingDevice::GameController, {"a"});
     bind(InputAction::Objective, InputCategory::IG_Default, BindingDevice::GameController, {"y"});
     bind(InputAction::CancelBackResume, InputCategory::IG_UIBackResumable, BindingDevice::GameController, {"b"});
     bind(InputAction::PanHorizontal, InputCategory::IG_Default, BindingDevice::GameController, {"leftx"});
     bind(InputAction::ResetCamera, InputCategory::IG_Default, BindingDevice::GameController, {"rightstick"});
-    bindings.enabledAtStart = {InputCategory::IG_Default, InputCategory::IG_UIBackResumable};
+    bindings.enabledAtStart = {CategoryId(InputCategory::IG_Default), CategoryId(InputCategory::IG_UIBackResumable)};
     input = InputMap(bindings);
     InputControlsHelper::Init(&input);
   }
@@ -252,7 +256,7 @@ TEST_F(MapInputTest, PausedNotListeningAndAwaitingActionFrames) {
   EXPECT_TRUE(handler.calls.empty());
   handler.awaiting = false;
   Frame(Mouse({1, 1}, false, false, false), 10.0, true);
-  EXPECT_EQ(handler.calls, std::vector<std::string>{"backPanel"});
+  EXPECT_EQ(handler.calls, std::vector<std::string>{"escape"});
 }
 
 TEST_F(MapInputTest, WheelAndJoystickMoveTheCameraAndAResetEndsTheFrame) {
@@ -260,9 +264,9 @@ TEST_F(MapInputTest, WheelAndJoystickMoveTheCameraAndAResetEndsTheFrame) {
   wheel.wheel = 2.0f;
   Frame(wheel);
   ASSERT_EQ(handler.zooms.size(), 1u);
-  EXPECT_FLOAT_EQ(handler.zooms[0], 2.0f * settings.CameraZoomSpeedMouse);
+  // SDL reports whole notches (and touchpads fractions of one); the zoom reads a tenth a notch.
+  EXPECT_FLOAT_EQ(handler.zooms[0], 0.2f * settings.CameraZoomSpeedMouse);
 
-  controller.joystickCount = 1;
   controller.controllerAxes["leftx"] = 1.0f;
   handler.panOutOfBounds = true;
   Frame(PointerState{});

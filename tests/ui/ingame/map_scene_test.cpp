@@ -1,8 +1,11 @@
+// Tests of the playable map scene: what it builds, a first day of MAP_000 played by taps, and the
+// free-shop greeting.
+
 #include "ui/ingame/map_scene.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/physics.h"
+#include "engine/runtime/physics.h"
 #include "simulation/emitter.h"
 #include "simulation/influencer.h"
 #include "ui/ingame/manage_input.h"
@@ -66,7 +69,7 @@ TEST(PlayableMapSceneTest, TheFirstDayOfMap000IsPlayedByTapsToItsSummary) {
   map.TapObject(*item);
   map.Seconds(0.5f);
   EXPECT_EQ(ui.EditingShop(), &shop);
-  EXPECT_GE(shop.Browser().BrowsingIndex(), 0);
+  EXPECT_GE(shop.BrowseState().browsingIndex, 0);
 
   SceneObject* buy = test::PlayableMap::FindActive(shop.object(), map_input_names::kBrowserActionArea);
   ASSERT_NE(buy, nullptr);
@@ -102,6 +105,29 @@ TEST(PlayableMapSceneTest, TheFirstDayOfMap000IsPlayedByTapsToItsSummary) {
   map.Seconds(0.2f);
   EXPECT_TRUE(ui.IsListening());
   EXPECT_FALSE(ui.GameIsPaused());
+}
+
+// The free-shop greeting belongs to the maps that introduce free shops, as their scene file
+// says; MAP_000 also starts its first milestone with a free shop but does not greet it.
+TEST(PlayableMapSceneTest, OnlyAMapThatIntroducesFreeShopsGreetsTheFreeShop) {
+  struct Case {
+    const char* scene;
+    const char* entry;
+    MapID map;
+    bool greets;
+  };
+  const Case cases[] = {{"MAP_000", "MAP_000", MapID("MAP_000", MilestoneEnum::M0), false},
+                        {"MAP_TUTO", "TUTO01", MapID("TUTO", MilestoneEnum::M0), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    test::PlayableMap map(c.scene, c.map, c.entry);
+    ASSERT_TRUE(map.StartGame());
+    map.Seconds(6.0f);  // past the message's delay
+    MapMessagePanelUIController& message = *map.canvas().MessagePanelUIController;
+    const bool shown =
+        message.Panel().activeInHierarchy() && message.MessageText().text.find("on the house") != std::string::npos;
+    EXPECT_EQ(shown, c.greets);
+  }
 }
 
 }  // namespace

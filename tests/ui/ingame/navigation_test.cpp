@@ -1,3 +1,6 @@
+// Tests of the in-game navigation over fake elements and browsers: the choice of the best element,
+// the repeat delay, moves during a day and into a browser, deselecting, and the button helpers.
+
 #include "ui/ingame/navigation.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
+#include "engine/runtime/engine.h"
+#include "input/input_controls_helper.h"
 #include "services/log_capture.h"
 
 namespace qm {
@@ -41,7 +44,8 @@ struct FakeBrowser final : IInGameSelectableBrowser {
     if (current == &item0 && dir == MoveDirection::Right) return &item1;
     if (current == &item1 && dir == MoveDirection::Left) return &item0;
     if ((current == &item0 || current == &item1) && dir == MoveDirection::Down) return &action;
-    if (current == &action && dir == MoveDirection::Up) return popupShown ? static_cast<FakeBrowserElement*>(&popup) : &item0;
+    if (current == &action && dir == MoveDirection::Up)
+      return popupShown ? static_cast<FakeBrowserElement*>(&popup) : &item0;
     return nullptr;
   }
   IInGameBrowserElementSelectable* BrowsedItemSelectable() override { return browsed == 1 ? &item1 : &item0; }

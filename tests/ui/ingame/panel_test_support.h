@@ -8,14 +8,17 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/input_map.h"
-#include "engine/core/preferences.h"
-#include "engine/core/ui.h"
+#include "engine/input/input_map.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/preferences.h"
+#include "engine/ui/ui.h"
+#include "input/input_controls_helper.h"
 #include "presentation/fake_audio.h"
 #include "presentation/sound_manager.h"
+#include "simulation/day_history.h"
+#include "simulation/interfaces.h"
 #include "support/test_files.h"
 #include "ui/ingame/navigation.h"
 #include "ui/ingame/summary_panels.h"
@@ -86,6 +89,34 @@ inline void ExpectMoves(IInGameSelectableBrowser& browser, std::initializer_list
   for (const BrowserMove& m : moves) {
     EXPECT_EQ(browser.FindBrowserSelectable(m.from, m.dir), m.to) << "move " << NameOf(m.dir);
   }
+}
+
+// The session as the in-game panels read it: the selected milestone and the days stored for it.
+class StoredDays final : public IUserData {
+ public:
+  std::string entryID = "ENTRY_000";
+  MapID mapID{"MAP_000", MilestoneEnum::M0};
+  std::vector<MapDay> days;
+
+  const std::string* GameSession_SelectedMapEntryID() const override { return &entryID; }
+  const MapID* GameSession_SelectedMapID() const override { return &mapID; }
+  const MapModel* GameSession_LastPlayedMap() const override { return nullptr; }
+  bool GameSession_HasQuitWhilePlaying() const override { return true; }
+  int32_t GameSession_LastPlayedMapLastDayIndex() const override { return static_cast<int32_t>(days.size()) - 1; }
+  MapDay GetLastPlayedMapDayAtIndex(int32_t index) const override {
+    return index >= 0 && static_cast<size_t>(index) < days.size() ? days[static_cast<size_t>(index)] : nullptr;
+  }
+  void StartPlayingANewMap(const MapID&) override {}
+  void StartPlayingNextMilestone(const MapID&) override {}
+  void UpdateLastReloadedDayIndex(int32_t) override {}
+  int64_t GetMapMaxTotalMoney(const std::string&, const MapID&) const override { return 0; }
+  int64_t GetMapBestTotalMoneyAtIndex(const std::string&, const MapID&, int32_t) const override { return 0; }
+  void UpdateSavedGame(const std::string&, const MapID&, MapDay, bool) override {}
+};
+
+inline MapDay Day(int32_t dayIndex, int64_t money, int64_t total) {
+  return std::make_shared<const MapDayModel>(dayIndex, money, total, 0, 0, std::vector<ShopModel>{},
+                                             std::vector<InfluencerModel>{});
 }
 
 }  // namespace qm::test

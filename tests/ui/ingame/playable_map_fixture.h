@@ -13,12 +13,12 @@
 
 #include "config/libraries.h"
 #include "config/loaders.h"
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/input_map.h"
-#include "engine/core/localisation.h"
-#include "engine/core/log.h"
-#include "engine/core/preferences.h"
+#include "engine/input/input_map.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/preferences.h"
+#include "input/input_controls_helper.h"
 #include "persistence/save_game_helper.h"
 #include "persistence/user_data.h"
 #include "presentation/map_presentation.h"
@@ -36,12 +36,10 @@ class PlayableMap {
   static inline const std::filesystem::path kAssets = QM_DEFAULT_ASSETS_DIR;
 
   explicit PlayableMap(std::string sceneName = "MAP_000", MapID mapID = MapID("MAP_000", MilestoneEnum::M0),
-                       std::string entryID = "MAP_000")
-      : config_(LoadGameConfig(kAssets)),
-        preferences_(dir_.path() / "preferences.json"),
+                       std::string entryID = "MAP_000", Viewport viewport = {1920, 1080})
+      : config_(LoadGameConfig(kAssets)), preferences_(dir_.path() / "preferences.json"),
         localisation_(Localisation::LoadDirectory(kAssets / "lang"), preferences_),
-        sentences_(LoadSentences(kAssets / "sentences.json")),
-        input_(LoadInputBindings(kAssets / "input.json")) {
+        sentences_(LoadSentences(kAssets / "sentences.json")), input_(LoadGameInputBindings(kAssets / "input.json")) {
     LogSink::SetConsole(nullptr);
     SaveGameHelper::SetDataDirectory(dir_.path());
     SaveGameHelper::Init();
@@ -52,7 +50,7 @@ class PlayableMap {
     InputControlsHelper::Init(&input_);
     engine_.pollInput = [this] { input_.Update(controller); };
     engine_.time.fixedStep = config_.settings.FixedStep;
-    render_.viewport = {1920, 1080};
+    render_.viewport = viewport;
 
     const MapSceneData data = LoadCheckedMapScene(config_, sceneName);
     PlayableMapContext context;
@@ -66,7 +64,7 @@ class PlayableMap {
     context.localisation = &localisation_;
     context.render = &render_;
     context.pointer = &pointer_;
-    context.escapeReleased = [this] { return escape_; };
+    context.escapePressed = [this] { return escape_; };
     context.transitionToScene = [this](const std::string& name) { transitions.push_back(name); };
     context.presentation = ReadMapPresentation(data, (kAssets / "maps" / (sceneName + ".json")).string());
     Scene& scene = engine_.CreateScene(sceneName);
@@ -125,7 +123,13 @@ class PlayableMap {
     const Rect r = o.Get<RectTransform>()->WorldRect();
     ClickScreen(render_.canvas.CanvasToScreen(render_.viewport).Apply(r.center()));
   }
-  void ReleaseEscape() { escape_ = true; }
+  // Escape going down this frame, read as a key (the keys of the input map are in `controller`).
+  void PressEscape() { escape_ = true; }
+  // The mouse wheel by `notches` (fractions from touchpads) in the next frame.
+  void Wheel(float notches) {
+    pointer_.wheel = notches;
+    Frame();
+  }
 
   // The first active descendant with this name, or nullptr.
   static SceneObject* FindActive(SceneObject& root, std::string_view name) {

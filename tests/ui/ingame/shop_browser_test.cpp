@@ -1,3 +1,6 @@
+// The shop browser on MAP_000 with the real assets: what it shows for empty and open locations, how
+// presses browse and open details, the buttons and their affordability, and the offer to wait.
+
 #include "ui/ingame/shop_browser.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +12,9 @@
 #include <vector>
 
 #include "config/loaders.h"
-#include "engine/core/engine.h"
-#include "engine/core/localisation.h"
-#include "engine/core/physics.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/physics.h"
 #include "persistence/in_memory_user_data.h"
 #include "presentation/sprites.h"
 #include "simulation/data_helper.h"
@@ -33,8 +36,7 @@ constexpr float kFrame = 0.02f;
 class ShopBrowserRig {
  public:
   explicit ShopBrowserRig(const std::function<void(MapConfigSO&)>& editMilestone = {})
-      : config(LoadGameConfig(QM_DEFAULT_ASSETS_DIR)),
-        data(LoadCheckedMapScene(config, "MAP_000")),
+      : config(LoadGameConfig(QM_DEFAULT_ASSETS_DIR)), data(LoadCheckedMapScene(config, "MAP_000")),
         english(Localisation::LoadTable(std::string(QM_DEFAULT_ASSETS_DIR) + "/lang/en.json")) {
     auto& entry = *std::find_if(config.catalogue._mapEntryConfigs.begin(), config.catalogue._mapEntryConfigs.end(),
                                 [](const auto& e) { return e->ID == "MAP_000"; });
@@ -75,14 +77,18 @@ class ShopBrowserRig {
   }
   GameController& game() const { return *built.game; }
   ShopController& shop(size_t i) const { return *built.shopLocations.at(i)->Shop; }
-  ShopBrowserUIController& browser(size_t i) const { return dynamic_cast<ShopBrowserUIController&>(shop(i).Browser()); }
+  ShopBrowserUIController& browser(size_t i) const {
+    return dynamic_cast<ShopBrowserUIController&>(*shop(i).Browser());
+  }
   int IndexOf(ShopTypeEnum type) const {
     for (size_t i = 0; i < config.shopConfigs.size(); ++i) {
       if (config.shopConfigs[i].ShopType == type) return static_cast<int>(i);
     }
     return -1;
   }
-  const ShopConfig& configOf(ShopTypeEnum type) const { return config.shopConfigs.at(static_cast<size_t>(IndexOf(type))); }
+  const ShopConfig& configOf(ShopTypeEnum type) const {
+    return config.shopConfigs.at(static_cast<size_t>(IndexOf(type)));
+  }
   // The player's taps, as the interface passes them on.
   void Press(size_t shopIndex, int item) { game().AttemptInputBrowseShopItem(shop(shopIndex), item); }
   void Edit(size_t shopIndex) { game().StartEditingShop(shop(shopIndex)); }
@@ -136,8 +142,9 @@ TEST_F(ShopBrowserTest, PressesOnAnEmptyLocationBrowseThenOpenAndCloseTheBuyPopu
   EXPECT_EQ(b._buyPopup->_capacityTextField->text, std::to_string(first.Windows));
   EXPECT_EQ(b._buyPopup->_revenuePerWalkerTextField->text, std::to_string(first.RevenuePerWalker));
   EXPECT_EQ(b._buyPopup->_dismissTimeTextField->text, "1");
-  EXPECT_FLOAT_EQ(b._buyPopup->_capacityGaugeSprite.Value(),
-                  Clamp01(DataHelper::WalkerRateToPerSecGaugeValue(static_cast<float>(first.Windows) / first.DismissTime)));
+  EXPECT_FLOAT_EQ(
+      b._buyPopup->_capacityGaugeSprite.Value(),
+      Clamp01(DataHelper::WalkerRateToPerSecGaugeValue(static_cast<float>(first.Windows) / first.DismissTime)));
 
   rig.Press(0, square);
   EXPECT_FALSE(b.IsDisplayingDetailPopup()) << "a press while the popup shows closes it";
@@ -165,10 +172,10 @@ TEST_F(ShopBrowserTest, BuyButtonCountsTheFreeShops) {
   const Case cases[] = {{0, ""}, {1, "free"}, {2, "free  (2)"}, {12, "free  (12)"}};
   ShopBrowserUIController& b = rig.browser(1);
   for (const Case& c : cases) {
-    b.StartBrowsingShopTypes(c.nbFreeShop);
-    b.AttemptInputBrowseShopItem(0);
+    rig.shop(1).StartBrowsingShopTypes(c.nbFreeShop);
+    rig.shop(1).AttemptInputBrowseShopItem(0);
     EXPECT_EQ(b._buyButton->_freeShopTextField->text, c.text) << c.nbFreeShop << " free shops";
-    b.CancelBrowsingShopTypes();
+    rig.shop(1).CancelBrowsingShopTypes();
     EXPECT_EQ(b.NbFreeShop(), 0);
   }
 }
@@ -354,19 +361,19 @@ TEST_F(ShopBrowserTest, ControllerMovesFollowTheGridAndReachTheButtonAndPopup) {
 
   rig.Press(0, 7);  // the buy button shows
   test::ExpectMoves(b, {
-                            {item(4), MoveDirection::Left, item(3)},
-                            {item(4), MoveDirection::Right, item(5)},
-                            {item(4), MoveDirection::Up, item(1)},
-                            {item(4), MoveDirection::Down, item(7)},
-                            {item(2), MoveDirection::Right, item(3)},
-                            {item(0), MoveDirection::Left, nullptr},
-                            {item(1), MoveDirection::Up, nullptr},
-                            {item(7), MoveDirection::Down, b._buyButton},
-                            {item(8), MoveDirection::Right, b._buyButton},
-                            {b._buyButton, MoveDirection::Up, item(4)},
-                            {b._buyButton, MoveDirection::Down, nullptr},
-                            {b._buyButton, MoveDirection::Left, nullptr},
-                        });
+                           {item(4), MoveDirection::Left, item(3)},
+                           {item(4), MoveDirection::Right, item(5)},
+                           {item(4), MoveDirection::Up, item(1)},
+                           {item(4), MoveDirection::Down, item(7)},
+                           {item(2), MoveDirection::Right, item(3)},
+                           {item(0), MoveDirection::Left, nullptr},
+                           {item(1), MoveDirection::Up, nullptr},
+                           {item(7), MoveDirection::Down, b._buyButton},
+                           {item(8), MoveDirection::Right, b._buyButton},
+                           {b._buyButton, MoveDirection::Up, item(4)},
+                           {b._buyButton, MoveDirection::Down, nullptr},
+                           {b._buyButton, MoveDirection::Left, nullptr},
+                       });
 
   rig.Press(0, 7);  // the buy popup
   ASSERT_EQ(b.PopupSelectable(), b._buyPopup);
@@ -376,7 +383,8 @@ TEST_F(ShopBrowserTest, ControllerMovesFollowTheGridAndReachTheButtonAndPopup) {
   EXPECT_EQ(b.BrowsedItemSelectable(), item(7));
 
   // The same moves through the navigation controller of the interface.
-  InGameNavigationController& nav = rig.engine.scenes().front()->CreateObject("Navigation").Add<InGameNavigationController>();
+  InGameNavigationController& nav =
+      rig.engine.scenes().front()->CreateObject("Navigation").Add<InGameNavigationController>();
   MapElementSelectable shop(rig.shop(0));
   nav.InitializeSelectables({&shop}, {});
   nav.OnStartEditingElement(&shop);
@@ -421,6 +429,93 @@ TEST_F(ShopBrowserTest, TapsReachItemsAndButtonsOnTheInGameUILayerOnlyWhileShown
 
   rig.game().StopEditingShop(rig.shop(0));
   EXPECT_EQ(rig.TapAt(itemAt), nullptr) << "a hidden browser takes no tap";
+}
+
+// The texts the browser shows, its popups left out.
+std::vector<std::string> PanelTexts(const SceneObject& o, bool inPopup = false) {
+  std::vector<std::string> texts;
+  if (!o.activeSelf()) return texts;
+  inPopup = inPopup || o.Get<BasePopupController>() != nullptr;
+  if (const auto* t = o.Get<TextRenderer>(); t != nullptr && !inPopup && !t->text.empty()) texts.push_back(t->text);
+  for (const SceneObject* child : o.children()) {
+    for (std::string& t : PanelTexts(*child, inPopup)) texts.push_back(std::move(t));
+  }
+  return texts;
+}
+
+bool Shows(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST_F(ShopBrowserTest, ALookedAtTypeShowsItsNameAndWhatItEarns) {
+  struct Case {
+    ShopTypeEnum type;
+    const char* name;
+  };
+  const Case cases[] = {
+      {ShopTypeEnum::HorizontalLine, "Line"},
+      {ShopTypeEnum::Rectangle, "Rectangle"},
+      {ShopTypeEnum::HalfSquare, "Half square"},
+      {ShopTypeEnum::Triangle, "Triangle"},
+      {ShopTypeEnum::Square, "Square"},
+      {ShopTypeEnum::Dot, "Dot"},
+      {ShopTypeEnum::VerticalLine2Stack, "Two pillars"},
+      {ShopTypeEnum::Diamond, "Diamond"},
+      {ShopTypeEnum::HorizontalLine2Stack, "Two lines"},
+  };
+  ShopBrowserUIController& b = rig.browser(1);
+  rig.Edit(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.Press(1, rig.IndexOf(c.type));
+    const ShopLevelConfig& first = rig.configOf(c.type).ShopLevelConfigs[0];
+    const auto texts = PanelTexts(b.Panel());
+    EXPECT_TRUE(Shows(texts, c.name));
+    EXPECT_TRUE(Shows(texts, DataHelper::FormatMoney(first.RevenuePerWalker) + " per walker"));
+    EXPECT_TRUE(Shows(texts, std::to_string(first.Windows) + " at a time · " +
+                                 browser_parts::PlainNumber(first.DismissTime) + " s each"));
+    EXPECT_TRUE(Shows(texts, DataHelper::FormatMoney(first.BuyingCost))) << "its cost";
+  }
+  rig.game().StopEditingShop(rig.shop(1));
+
+  // An open shop's own type shows what it earns at its level, its windows added up.
+  ShopController& shop = rig.shop(0);
+  shop.OpenShop(ShopTypeEnum::Rectangle);
+  shop.UpgradeShop();
+  rig.Edit(0);
+  const ShopConfig& rectangle = rig.configOf(ShopTypeEnum::Rectangle);
+  const auto texts = PanelTexts(rig.browser(0).Panel());
+  EXPECT_TRUE(Shows(texts, DataHelper::FormatMoney(rectangle.ShopLevelConfigs[1].RevenuePerWalker) + " per walker"));
+  EXPECT_TRUE(Shows(texts, std::to_string(rectangle.CumulatedNumberOfWindowsUntilIndex(1)) + " at a time · " +
+                               browser_parts::PlainNumber(rectangle.ShopLevelConfigs[1].DismissTime) + " s each"));
+}
+
+TEST(ShopBrowserAffordTest, AButtonThePlayerCannotAffordLooksDifferent) {
+  ShopBrowserRig rig([](MapConfigSO& m) { m.StartingNbFreeShop = 0; });  // 40 in hand
+  ASSERT_TRUE(rig.ui->listening);
+  ShopBrowserUIController& b = rig.browser(0);
+  rig.Edit(0);
+  struct Case {
+    ShopTypeEnum type;
+    bool affordable;
+  };
+  std::vector<Color> looks;
+  for (const Case c : {Case{ShopTypeEnum::Dot, true}, Case{ShopTypeEnum::Diamond, false},
+                       Case{ShopTypeEnum::HorizontalLine, true}, Case{ShopTypeEnum::Rectangle, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    ASSERT_EQ(rig.configOf(c.type).ShopLevelConfigs[0].BuyingCost <= 40, c.affordable);
+    rig.Press(0, rig.IndexOf(c.type));
+    ASSERT_TRUE(b._buyButton->IsDisplayed());
+    EXPECT_EQ(b._buyButton->_bg->color == palette::kGold, c.affordable);
+    looks.push_back(b._buyButton->_bg->color);
+  }
+  EXPECT_EQ(looks[1], looks[3]) << "one look for every button the player cannot afford";
+
+  // The look follows the money while the browser is open.
+  rig.Press(0, rig.IndexOf(ShopTypeEnum::Diamond));
+  rig.game().EarnOrLoseMoney(1000, 0);
+  rig.Frame();
+  EXPECT_EQ(b._buyButton->_bg->color, palette::kGold);
 }
 
 TEST_F(ShopBrowserTest, HighlightsShowForKeyboardAndControllersOnly) {

@@ -1,16 +1,30 @@
+// Tests of the money views on a real canvas with the game paused: the capsule, the loan balance,
+// the money panel, the free-shop counter, the dial and the map summary.
+//
+// Contents:
+//   Capsule
+//   Loan balance
+//   Money panel
+//   What the panels let the player read
+//   Free shops, dial, summary
+
 #include "ui/ingame/summary_panels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/libraries.h"
-#include "engine/core/engine.h"
-#include "engine/core/input_controls_helper.h"
-#include "engine/core/preferences.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
+#include "engine/runtime/preferences.h"
+#include "input/input_controls_helper.h"
 #include "presentation/fake_audio.h"
 #include "presentation/sound_manager.h"
 #include "simulation/awaiting_action.h"
@@ -83,8 +97,8 @@ TEST_F(SummaryPanelsTest, CapsuleCountsTheDayAndTheTotalAndLightsTheStarOnANewBe
 
     Run(2.0f);
     // Counted as plain integers.
-    EXPECT_EQ(capsule.DailyMoneyText().text, std::to_string(c.daily));
-    EXPECT_EQ(capsule.TotalMoneyText().text, std::to_string(c.total));
+    EXPECT_EQ(capsule.DailyMoneyText().text, DataHelper::FormatMoney(c.daily));
+    EXPECT_EQ(capsule.TotalMoneyText().text, DataHelper::FormatMoney(c.total));
     EXPECT_EQ(Near(capsule.StarImage().color, kHighlight), c.starLit);
     if (c.starLit) {
       EXPECT_FLOAT_EQ(capsule.StarImage().object().transform.localRotation, 1440.0f);
@@ -281,6 +295,124 @@ TEST_F(SummaryPanelsTest, MoneyPanelReactsToMissingMoneyAndAwaitingActions) {
   EXPECT_EQ(badge.ShopTypeImage().sprite, *SpriteLibrary::GetShopIcon(ShopTypeEnum::Triangle));
   money.HideAwaitingAction();
   EXPECT_FALSE(badge.object().activeSelf());
+}
+
+// ---- What the panels let the player read -------------------------------------------------------
+
+// The panels built and shown as they are when the player reads them: the capsule open with a
+// previous best, the loan balance, the money panel with its awaiting-action badge, the free
+// shops.
+struct ShownPanels {
+  DailySummaryCapsuleUIController* capsule;
+  DailyInfluencerSummaryPanelUIController* loan;
+  MoneyPanelUIController* money;
+  FreeShopPanelUIController* freeShops;
+};
+
+class ShownPanelsTest : public SummaryPanelsTest {
+ protected:
+  ShownPanels Show(const PanelContext& context) {
+    ShownPanels p{&DailySummaryCapsuleUIController::Create(canvas, context),
+                  &DailyInfluencerSummaryPanelUIController::Create(canvas, context),
+                  &MoneyPanelUIController::Create(canvas, context),
+                  &FreeShopPanelUIController::Create(canvas, context, false)};
+    hostComponent.StartSequence(p.capsule->DoAnimateDisplay(1234567, 34567, 1000000));
+    p.loan->AnimateDisplay(-12345);
+    p.money->Setup(1234567, 7654321, true);
+    p.money->NotifyAwaitingAction(upgrade);
+    p.freeShops->Setup(12, false);
+    Run(3.0f);  // the capsule has counted and its star has spun
+    return p;
+  }
+  const AwaitingActionUpgradeShop upgrade{nullptr, 123456};
+};
+
+SceneObject& Part(const Component& panel, std::string_view name) {
+  SceneObject* o = panel.object().FindChild(name);
+  EXPECT_NE(o, nullptr) << name;
+  return o != nullptr ? *o : panel.object();
+}
+
+Rect RectOf(const SceneObject& o) { return o.Get<RectTransform>()->WorldRect(); }
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(ShownPanelsTest, NoIconStandsOverTheFigureBesideIt) {
+  const ShownPanels p = Show(Context());
+  struct Case {
+    const char* name;
+    const SceneObject& icon;
+    const SceneObject& figure;
+  };
+  const SceneObject& badge = p.money->AwaitingAction().object();
+  const Case cases[] = {
+      {"coin / money in hand", Part(*p.money, "Coin"), p.money->CurrentMoneyText().object()},
+      {"total caption / total money", Part(p.money->CurrentTotalMoneyText(), "Caption"),
+       p.money->CurrentTotalMoneyText().object()},
+      {"badge clock / cost", Part(p.money->AwaitingAction(), "Delay"), p.money->AwaitingAction().CostText().object()},
+      {"badge upgrade / cost", p.money->AwaitingAction().ActionTypeImage().object(),
+       p.money->AwaitingAction().CostText().object()},
+      {"badge shop type / cost", p.money->AwaitingAction().ShopTypeImage().object(),
+       p.money->AwaitingAction().CostText().object()},
+      {"free-shop icon / count", Part(*p.freeShops, "ShopIcon"), p.freeShops->CurrentNbFreeShopText().object()},
+      {"free-shop count / caption", p.freeShops->CurrentNbFreeShopText().object(), Part(*p.freeShops, "Caption")},
+      {"loan coin / balance", Part(*p.loan, "Icon"), p.loan->DailyLoanProfitText().object()},
+      {"star / best", p.capsule->StarImage().object(), p.capsule->BestTotalMoneyText().object()},
+      {"arrow / day's money", p.capsule->TowardImage().object(), p.capsule->DailyMoneyText().object()},
+      {"arrow / total", p.capsule->TowardImage().object(), p.capsule->TotalMoneyText().object()},
+  };
+  ASSERT_TRUE(badge.activeSelf());
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Overlap(RectOf(c.icon), RectOf(c.figure))) << c.name;
+  }
+}
+
+TEST_F(ShownPanelsTest, PanelsAreOpaque) {
+  // Nothing of the map may show through a panel: every plain fill is (nearly) opaque.
+  constexpr float kOpaque = 0.97f;
+  const ShownPanels p = Show(Context());
+  int fills = 0;
+  const std::function<void(const SceneObject&)> check = [&](const SceneObject& o) {
+    if (const auto* image = o.Get<UIImage>(); image != nullptr && image->sprite.empty() && image->color.a > 0.0f) {
+      ++fills;
+      EXPECT_GE(image->color.a, kOpaque) << o.name() << " of " << o.parent()->name();
+    }
+    for (const SceneObject* child : o.children()) check(*child);
+  };
+  for (const Component* panel : std::initializer_list<const Component*>{p.capsule, p.loan, p.money, p.freeShops}) {
+    check(panel->object());
+  }
+  EXPECT_GE(fills, 8);
+}
+
+TEST_F(ShownPanelsTest, TheSummaryCaptionsItsFiguresAndItsStar) {
+  Preferences english{dir.path() / "english"};
+  const Localisation texts(Localisation::LoadDirectory(std::filesystem::path(QM_DEFAULT_ASSETS_DIR) / "lang"), english);
+  PanelContext context = Context();
+  context.localisation = &texts;
+  const ShownPanels p = Show(context);
+  struct Case {
+    const char* figure;
+    UILabel& label;
+    const char* caption;
+  };
+  const Case cases[] = {{"the day's money", p.capsule->DailyMoneyText(), "Today"},
+                        {"the total", p.capsule->TotalMoneyText(), "Total"},
+                        {"the best beside the star", p.capsule->BestTotalMoneyText(), "Best"},
+                        {"the money panel's total", p.money->CurrentTotalMoneyText(), "Total"}};
+  ASSERT_TRUE(p.capsule->StarImage().object().activeSelf());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.figure);
+    ASSERT_TRUE(c.label.object().activeInHierarchy());
+    SceneObject* caption = c.label.object().FindChild("Caption");
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(caption->Get<UILabel>(), nullptr);
+    EXPECT_TRUE(caption->activeInHierarchy());
+    EXPECT_EQ(caption->Get<UILabel>()->text, c.caption);
+    EXPECT_FALSE(Overlap(RectOf(*caption), RectOf(c.label.object()))) << "beside its figure, not over it";
+  }
 }
 
 // ---- Free shops, dial, summary --------------------------------------------------------------

@@ -1,0 +1,72 @@
+// The stored solutions the hints replay. Every shipped milestone has one, made by
+// `quillmark-sim --soluce` from its plan (assets/plans/ENTRY_MILESTONE.json), which must still win:
+// a change to a map, the templates or the day loop that breaks a solution fails here, naming the
+// milestone and giving the solution its plan makes now.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/support/sim_runner.h"
+#include "config/loaders.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
+
+namespace qm {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+const fs::path kPlans = fs::path(QM_DEFAULT_ASSETS_DIR) / "plans";
+
+TEST(ShippedSolutions, EveryMilestoneHasTheSolutionItsWinningPlanMakes) {
+  const GameConfig config = LoadGameConfig(QM_DEFAULT_ASSETS_DIR);
+  int milestones = 0;
+  for (const auto& entry : config.catalogue._mapEntryConfigs) {
+    for (const auto& milestone : entry->MilestonedMaps) {
+      const std::string name = entry->ID + "_" + std::string(EnumName(milestone->MapID.Milestone));
+      SCOPED_TRACE(name);
+      ++milestones;
+      const fs::path plan = kPlans / (name + ".json");
+      ASSERT_TRUE(fs::exists(plan)) << "no solution plan " << plan;
+      const TempDir dir;
+      const test::ProgramRun run = test::RunProgram(dir, "quillmark-sim", {"--soluce", plan.string()});
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_TRUE(milestone->Soluce.has_value()) << "no stored solution; its plan makes:\n" << run.out;
+      EXPECT_EQ(SoluceText(*milestone->Soluce), run.out) << "the stored solution is not the one its plan makes";
+    }
+  }
+  EXPECT_GT(milestones, 0);
+}
+
+TEST(ShippedSolutions, OnlyAWinningPlanMakesASolutionAndARestartForgetsWhatItUndid) {
+  const TempDir dir;
+  const fs::path plain = kPlans / "MAP_000_M0.json";
+  const test::ProgramRun expected = test::RunProgram(dir, "quillmark-sim", {"--soluce", plain.string()});
+  ASSERT_EQ(expected.status, 0) << expected.err;
+
+  // The same choices with a restart at the end of the third night, back to that night.
+  std::string text = test::ReadFile(plain);
+  const std::string last = R"({"do": "upgradeShop", "shop": 2, "await": true})";
+  ASSERT_NE(text.find(last), std::string::npos);
+  text.replace(text.find(last), last.size(), last + R"(, {"do": "restart", "day": 2})");
+  const test::ProgramRun restarted =
+      test::RunProgram(dir, "quillmark-sim", {"--soluce", dir.Write("restarted.json", text).string()});
+  ASSERT_EQ(restarted.status, 0) << restarted.err;
+  EXPECT_EQ(restarted.out, expected.out);
+
+  const fs::path losing = dir.Write("losing.json", R"({ "entry": "MAP_000", "map": "MAP_000", "milestone": "M0",
+    "nights": [[{"do": "buyShop", "shop": 1, "type": "Dot"}]], "atMoneyGoal": "continue" })");
+  const test::ProgramRun lost = test::RunProgram(dir, "quillmark-sim", {"--soluce", losing.string()});
+  EXPECT_EQ(lost.status, 2);
+  EXPECT_TRUE(lost.out.empty()) << lost.out;
+  EXPECT_NE(
+      lost.err.find("losing.json: the plan does not win milestone MAP_000.M0 of entry MAP_000 (the run ends \"lost\")"),
+      std::string::npos)
+      << lost.err;
+}
+
+}  // namespace
+}  // namespace qm
