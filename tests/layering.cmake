@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks that every source folder includes only the folders below it in the layering:
-#   engine/* <- config <- simulation <- persistence <- services <- presentation, ui/ingame <- app
+#   engine/* <- config <- simulation <- persistence <- services <- presentation <- ui/kit
+#   <- ui/menus <- ui/ingame <- app
 # with the game's input vocabulary (input) beside config, used from services up
 # and that no code outside src/engine/sdl includes SDL. Run by ctest as "layering":
 #   cmake -DSRC=<repo>/src -P tests/layering.cmake
@@ -21,13 +22,15 @@ set(allowed_persistence ${engine_game} config simulation persistence persistence
 set(allowed_input ${common} engine/input input)
 set(allowed_services ${allowed_persistence} input services)
 set(allowed_presentation ${allowed_services} engine/sequence presentation)
-set(allowed_ui/ingame ${allowed_presentation} engine/ui ui/ingame)
+set(allowed_ui/kit ${allowed_presentation} engine/ui ui/kit)
+set(allowed_ui/menus ${allowed_ui/kit} ui/menus)
+set(allowed_ui/ingame ${allowed_ui/menus} ui/ingame)
 set(allowed_app/support ${allowed_persistence} app/support)
 set(allowed_app/game ${allowed_ui/ingame} app/support app/game)
 set(allowed_app ${allowed_app/game} engine/sdl app)
 
 set(folders util engine/runtime engine/draw engine/input engine/audio engine/sequence engine/ui engine/sdl input config simulation
-            persistence/nrbf persistence services presentation ui/ingame app/support app/game app)
+            persistence/nrbf persistence services presentation ui/kit ui/menus ui/ingame app/support app/game app)
 set(faults "")
 foreach(folder ${folders})
   file(GLOB files ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)

@@ -66,38 +66,6 @@ UIButton& AddTextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2
 
 }  // namespace
 
-SceneObject& BuildFocusHighlight(SceneObject& button) {
-  constexpr float kOutset = 8.0f;
-  SceneObject& highlight = button.CreateChild("SelectionVisualizer");
-  auto& rect = highlight.Add<RectTransform>();
-  rect.ignoreLayout = true;
-  rect.SetStretch(-kOutset, -kOutset, -kOutset, -kOutset);
-  auto& frame = highlight.Add<UIImage>();
-  frame.raycastTarget = false;
-  frame.fillCenter = false;
-  frame.color = kWhite;  // opaque: its alpha would fade the frame away
-  frame.outlineColor = palette::kPaper;
-  frame.outlineWidth = 5.0f;
-  const UIImage* picture = button.Get<UIImage>();
-  frame.cornerRadius = (picture != nullptr ? picture->cornerRadius : 0.0f) + kOutset;
-  frame.sortingOffset = 5;
-  return highlight;
-}
-
-UIButton& panel_build::TextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
-                                  const std::string& text, Color fill) {
-  UIImage& background = Image(parent, std::move(name), anchor, {0.5f, 0.5f}, position, size, fill, size.y * 0.5f);
-  SceneObject& o = background.object();
-  UILabel& label =
-      Label(o, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {}, size, 34.0f, palette::kPaper, TextAlign::Center, true);
-  label.style.valign = TextVAlign::Middle;
-  label.text = text;
-  o.Add<UISelectionVisualizer>()._visualizerTemplate = BuildFocusHighlight;
-  auto& button = o.Add<ExtendedButton>();
-  button.targetGraphic = &background;
-  return button;
-}
-
 // ---- Play button -------------------------------------------------------------------------------
 
 void PlayButtonAnimator::Play(std::string_view state) {

@@ -24,18 +24,6 @@
 
 namespace qm {
 
-// The mark of the keyboard's or controller's focus on a panel button, as the template of its
-// UISelectionVisualizer: a bright frame just outside the button, drawn over its neighbours.
-SceneObject& BuildFocusHighlight(SceneObject& button);
-
-namespace panel_build {
-// The fill of the panels' text buttons.
-inline constexpr Color kButtonFill{palette::kNight.r, palette::kNight.g, palette::kNight.b, 1.0f};
-// A rounded button with a text, its focus highlight added before it.
-UIButton& TextButton(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
-                     const std::string& text, Color fill = kButtonFill);
-}  // namespace panel_build
-
 // ---- Completion panel -------------------------------------------------------------------------
 
 // The states of the play button: a play triangle at night, one to three chevrons by day speed.
