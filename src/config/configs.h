@@ -61,6 +61,15 @@ struct SoluceTemplate {
   std::vector<SoluceShopStep> Steps;
 };
 
+// Answers whether a leaderboard, by the name milestones give it, can be used on the current
+// store. The leaderboard service publishes one in MapConfigSO::LeaderboardDirectory while a store
+// binding is installed; the shipped build has none, so no milestone has a leaderboard there.
+class ILeaderboardDirectory {
+ public:
+  virtual ~ILeaderboardDirectory() = default;
+  virtual bool IsLeaderboardUsable(const std::string& name) const = 0;
+};
+
 // One map milestone.
 class MapConfigSO {
  public:
@@ -83,7 +92,12 @@ class MapConfigSO {
   // The last daily goal; the list must not be empty.
   int64_t TotalMoneyGoal() const { return DailyGoals.at(DailyGoals.size() - 1); }
   bool HasMoneyGoal() const { return _lastDailyGoalIsObjective && !DailyGoals.empty() && TotalMoneyGoal() > 0; }
-  bool HasLeaderboard() const { return false; }
+  // Every caller tests this before reporting or showing the milestone's leaderboard.
+  bool HasLeaderboard() const {
+    return Leaderboard && LeaderboardDirectory != nullptr && LeaderboardDirectory->IsLeaderboardUsable(*Leaderboard);
+  }
+
+  static inline const ILeaderboardDirectory* LeaderboardDirectory = nullptr;
 };
 
 struct RainSettings {

@@ -1,13 +1,18 @@
 #pragma once
-// Leaderboards: their store identities (LeaderboardSO), the results of requests, and
-// LeaderboardManager, which reports scores and loads rankings.
+// Leaderboards: their store identities (LeaderboardSO), the handle of a request in flight
+// (LeaderboardRequest), and LeaderboardManager, which reports scores and loads rankings through
+// the installed store binding (leaderboard_store.h).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "config/configs.h"
 #include "engine/runtime/event.h"
+#include "engine/runtime/sequence.h"
+#include "services/leaderboard_store.h"
 #include "simulation/interfaces.h"
 
 namespace qm {
@@ -23,58 +28,86 @@ struct LeaderboardSO {
   std::string XboxLiveID;
   std::string MacAppStoreID;
   std::string SwitchID;
-  // Whether it can be used on the current store: never without a store binding.
-  bool HasLeaderboard() const { return false; }
+
+  // The identifier on one store; empty when there is none (or for LeaderboardStoreKind::None).
+  const std::string& IDOn(LeaderboardStoreKind kind) const;
+  // Whether it can be used on the current store: a binding is installed, offers leaderboards
+  // and this leaderboard has an identifier there. Never on the shipped build.
+  bool HasLeaderboard() const;
+
+  // The binding in use, published by LeaderboardManager::SetStore; none on the shipped build.
+  static inline const ILeaderboardStore* CurrentStore = nullptr;
 };
 
-enum class LeaderboardUserScope : int32_t { Global = 0, Friends = 1, Self = 2 };
-
-struct LeaderboardScoreEntry {
-  int32_t Rank = 0;
-  std::string UserId;
-  std::string UserName;
-  std::optional<std::vector<uint8_t>> UserImage;  // the avatar, when avatars were loaded
-  int32_t Score = 0;
-};
-
-// The outcome of every leaderboard request. A non-empty error is logged as a warning.
-class LeaderboardResult {
+// A leaderboard request: a copyable handle on its answer, which arrives on the main thread.
+//
+//   LeaderboardRequest request = leaderboards.LoadScores(lb, LeaderboardUserScope::Global, 3, true);
+//   co_await request.Wait();
+//   if (request.Result().IsSuccessful) ...
+class LeaderboardRequest {
  public:
-  LeaderboardResult(bool isSuccessful, std::optional<std::vector<LeaderboardScoreEntry>> scores,
-                    std::optional<std::string> error);
+  // A request still waiting for its answer.
+  LeaderboardRequest();
+  static LeaderboardRequest Completed(LeaderboardResult result);
 
-  bool IsSuccessful;
-  std::optional<std::vector<LeaderboardScoreEntry>> Scores;  // best rank first; absent when unsuccessful
-  std::optional<std::string> Error;                          // absent on success
+  bool IsDone() const;
+  // The answer once done; before that, an unsuccessful result without scores or error.
+  const LeaderboardResult& Result() const;
+  // A timed sequence that ends once the answer is in (at once when it already is).
+  Sequence Wait() const;
+
+  // What answers the request; the first answer counts and later ones are ignored.
+  ILeaderboardStore::Completion Completer() const;
+  void Complete(LeaderboardResult result) const;
+
+ private:
+  struct State {
+    std::optional<LeaderboardResult> result;
+  };
+  static Sequence WaitFor(std::shared_ptr<const State> state);
+  std::shared_ptr<State> state_;
 };
 
-// Reports scores and loads rankings. Requests complete at once: without a store binding,
-// every one is unsuccessful ("NOT_ACCESSIBLE" before sign-in, "Store not supported" after).
-class LeaderboardManager : public ILeaderboardService {
+// Reports scores and loads rankings. Without a store binding every request is answered at once
+// and unsuccessfully: "NOT_ACCESSIBLE" before sign-in, "Store not supported" after. With one,
+// requests go to the store and are answered when it answers.
+class LeaderboardManager : public ILeaderboardService, public ILeaderboardDirectory {
  public:
   explicit LeaderboardManager(StoreManager& store) : _store(store) {}
+  ~LeaderboardManager() override;
+  LeaderboardManager(const LeaderboardManager&) = delete;
+  LeaderboardManager& operator=(const LeaderboardManager&) = delete;
 
   void Init();
   bool IsAuthenticated() const { return _isAuthenticated; }
   bool IsAccessible(const LeaderboardSO* leaderboard) const;
   std::optional<std::string> GetLeaderboardID(const LeaderboardSO* leaderboard) const;
 
-  LeaderboardResult ReportScore(int32_t score, const LeaderboardSO* leaderboard);
-  LeaderboardResult LoadScores(const LeaderboardSO* leaderboard, LeaderboardUserScope userScope, int32_t maxNbScores,
-                               bool loadAvatar);
-  LeaderboardResult LoadUserScore(const LeaderboardSO* leaderboard, bool loadAvatar);
+  LeaderboardRequest ReportScore(int32_t score, const LeaderboardSO* leaderboard);
+  LeaderboardRequest LoadScores(const LeaderboardSO* leaderboard, LeaderboardUserScope userScope, int32_t maxNbScores,
+                                bool loadAvatar);
+  // The signed-in player's own entry: the first of the result's scores, when there is one.
+  LeaderboardRequest LoadUserScore(const LeaderboardSO* leaderboard, bool loadAvatar);
+
+  // Installs the store binding (nullptr: none) and publishes it, with this manager as the
+  // milestones' leaderboard directory. The binding must outlive the manager or be removed first.
+  void SetStore(ILeaderboardStore* store);
+  ILeaderboardStore* Store() const { return _leaderboardStore; }
 
   // The leaderboards map milestones name; used to resolve the names the day loop reports to.
   void SetLeaderboards(std::vector<LeaderboardSO> leaderboards) { _leaderboards = std::move(leaderboards); }
   const LeaderboardSO* FindLeaderboard(const std::string& name) const;
-  // The day loop's report, by leaderboard name; the result is not awaited.
+  // The day loop's report, by leaderboard name; the answer is not awaited.
   void ReportScore(int32_t score, const std::string& leaderboard) override;
+  // Whether the named leaderboard is known and usable on the current store.
+  bool IsLeaderboardUsable(const std::string& name) const override;
 
  private:
   StoreManager& _store;
   bool _isAuthenticated = false;
   Subscription _authenticateSubscription;
   std::vector<LeaderboardSO> _leaderboards;
+  ILeaderboardStore* _leaderboardStore = nullptr;
 };
 
 }  // namespace qm

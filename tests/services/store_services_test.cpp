@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ResultCase {
   const char* name;
   bool signedIn;
-  std::function<LeaderboardResult(Services&)> call;
+  std::function<LeaderboardRequest(Services&)> call;
   const char* error;
 };
 
@@ -222,7 +222,9 @@ TEST_P(LeaderboardResultTest, EveryRequestIsUnsuccessfulWithoutScores) {
   LogSink::SetConsole(nullptr);
   Services s(c.signedIn);
   EXPECT_EQ(s.leaderboards.IsAccessible(&s.board), c.signedIn);
-  const LeaderboardResult result = c.call(s);
+  const LeaderboardRequest request = c.call(s);
+  ASSERT_TRUE(request.IsDone());  // without a store binding, answered at once
+  const LeaderboardResult& result = request.Result();
   EXPECT_FALSE(result.IsSuccessful);
   EXPECT_FALSE(result.Scores.has_value());
   EXPECT_EQ(result.Error, c.error);
