@@ -28,6 +28,7 @@ constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr std::string_view kEmpty = "-";
 constexpr float kRowMargin = 20.0f;  // between a row's ends and its parent's sides
 constexpr float kAvatarSize = 40.0f;
+constexpr float kScoreWidth = 180.0f;
 
 // A row across its parent (less the margins), `height` high, its top at the parent's top.
 SceneObject& Row(SceneObject& parent, std::string name, float height) {
@@ -73,6 +74,20 @@ void UpdateAvatar(LBAvatarImage* avatar, const LeaderboardScoreEntry* entry) {
   avatar->object().SetActive(true);
 }
 
+// A player name cut to what the name column holds, with an ellipsis: store names can be long.
+// Measured in code points at a generous average advance of 0.6 em, so that it never runs into
+// the score.
+std::string FitName(const std::string& name, const UILabel& label) {
+  const float width = label.LocalRect().w;
+  const auto fits = static_cast<size_t>(std::max(1.0f, width / (label.style.size * 0.6f)));
+  size_t codePoints = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0u) == 0x80u) continue;
+    if (++codePoints == fits) return name.substr(0, i) + "…";
+  }
+  return name;
+}
+
 }  // namespace
 
 // ---- Places ------------------------------------------------------------------------------------
@@ -85,9 +100,15 @@ LBScoreEntryPanelUIController& LBScoreEntryPanelUIController::Create(SceneObject
   place._rankText = &Label(row, "Rank", {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {70.0f, kRowHeight}, 30.0f,
                            palette::kGold, TextAlign::Left, true);
   place._avatarImage = &Avatar(row, {100.0f, 0.0f});
-  place._playerNameText = &Label(row, "PlayerName", {0.0f, 0.5f}, {0.0f, 0.5f}, {136.0f, 0.0f}, {250.0f, kRowHeight},
+  // The name takes the width between the avatar and the score.
+  place._playerNameText = &Label(row, "PlayerName", {0.0f, 0.5f}, {0.0f, 0.5f}, {136.0f, 0.0f}, {0.0f, kRowHeight},
                                  28.0f, kWhite, TextAlign::Left);
-  place._scoreText = &Label(row, "Score", {1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {180.0f, kRowHeight}, 30.0f,
+  if (auto* rect = place._playerNameText->object().Get<RectTransform>()) {
+    rect->anchorMax = {1.0f, 0.5f};
+    rect->sizeDelta = {-136.0f - kScoreWidth - 10.0f, kRowHeight};
+    rect->Apply();
+  }
+  place._scoreText = &Label(row, "Score", {1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {kScoreWidth, kRowHeight}, 30.0f,
                             palette::kPaper, TextAlign::Right, true);
   place.UpdateValues(nullptr);
   return place;
@@ -100,7 +121,7 @@ void LBScoreEntryPanelUIController::UpdateValues(const LeaderboardScoreEntry* en
     _scoreText->text = std::string(kEmpty);
   } else {
     _rankText->text = std::to_string(entry->Rank);
-    _playerNameText->text = entry->UserName;
+    _playerNameText->text = FitName(entry->UserName, *_playerNameText);
     _scoreText->text = DataHelper::FormatMoney(entry->Score);
   }
   UpdateAvatar(_avatarImage, entry);
@@ -125,7 +146,7 @@ LBScoreEntryYouPanelUIController& LBScoreEntryYouPanelUIController::Create(Scene
   place._youText = &Label(row, "You", {0.0f, 0.5f}, {0.0f, 0.5f}, {136.0f, 0.0f}, {250.0f, kRowHeight}, 28.0f,
                           palette::kTeal, TextAlign::Left, true);
   place._youText->text = context.Translate("menus/lb_you");
-  place._scoreText = &Label(row, "Score", {1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {180.0f, kRowHeight}, 32.0f,
+  place._scoreText = &Label(row, "Score", {1.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {kScoreWidth, kRowHeight}, 32.0f,
                             palette::kPaper, TextAlign::Right, true);
   place.UpdateCurrentPlayerValues(nullptr);
   return place;
@@ -153,7 +174,7 @@ LBPreviewPanelUIController& LBPreviewPanelUIController::Create(SceneObject& pare
   ground.raycastTarget = false;
 
   // Three places, a thin rule, the player's place.
-  constexpr float kTop = 12.0f;
+  constexpr float kTop = 8.0f;
   LBScoreEntryPanelUIController** places[] = {&preview.ScoreEntry_01, &preview.ScoreEntry_02, &preview.ScoreEntry_03};
   float top = kTop;
   int number = 1;
@@ -162,10 +183,10 @@ LBPreviewPanelUIController& LBPreviewPanelUIController::Create(SceneObject& pare
     (*place)->SetTop(top);
     top += LBScoreEntryPanelUIController::kRowHeight;
   }
-  Image(root, "Rule", {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, top + 8.0f}, {kSize.x - 2.0f * kRowMargin, 2.0f},
+  Image(root, "Rule", {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, top + 6.0f}, {kSize.x - 2.0f * kRowMargin, 2.0f},
         palette::kSlate);
   preview.PlayerEntry = &LBScoreEntryYouPanelUIController::Create(root, context);
-  preview.PlayerEntry->SetTop(top + 16.0f);
+  preview.PlayerEntry->SetTop(top + 12.0f);
   return preview;
 }
 
@@ -182,7 +203,7 @@ LBPanelUIController& LBPanelUIController::Create(SceneObject& parent, const Pane
   shade.color = {palette::kInk.r, palette::kInk.g, palette::kInk.b, 0.85f};
   shade.raycastTarget = true;
 
-  constexpr Vec2 kCardSize{860.0f, 1000.0f};
+  constexpr Vec2 kCardSize{860.0f, 940.0f};
   SceneObject& card = Image(root, "Card", kCentre, kCentre, {}, kCardSize, palette::kNight, 36.0f).object();
   panel._titleText = &Label(card, "Title", {0.5f, 0.0f}, kCentre, {0.0f, 56.0f}, {800.0f, 64.0f}, 46.0f, palette::kGold,
                             TextAlign::Center, true);
@@ -220,7 +241,7 @@ LBPanelUIController& LBPanelUIController::Create(SceneObject& parent, const Pane
       .text = context.Translate("menus/lb_error");
 
   panel._backButton = &TextButton(card, "BackButton", {0.5f, 1.0f}, {0.0f, -70.0f}, {320.0f, 84.0f},
-                                  context.Translate("menus/lb_back"));
+                                  context.Translate("menus/lb_back"), palette::kSlate);
   panel._selectedOnOpen = &panel._backButton->object();
   panel._backClick = panel._backButton->onClick.Subscribe([p = &panel] { p->OnBackButtonClick.Raise(); });
   // While the panel is up, a controller coming from anywhere else lands on the back button.

@@ -326,7 +326,8 @@ TEST_F(LeaderboardPanelsTest, ThePreviewShowsThreePlacesAndThePlayersInItsCard) 
   EXPECT_FLOAT_EQ(rect->sizeDelta.x, 600.0f);
   EXPECT_FLOAT_EQ(rect->sizeDelta.y, 260.0f);
 
-  const std::vector<LeaderboardScoreEntry> top = test::Entries(2);
+  std::vector<LeaderboardScoreEntry> top = test::Entries(2);
+  top[1].UserName = "Élodie Marchand-Laurent de la Grande Boutique";
   LBScoreEntryPanelUIController* places[] = {preview.ScoreEntry_01, preview.ScoreEntry_02, preview.ScoreEntry_03};
   for (size_t i = 0; i < 3; ++i) {
     ASSERT_NE(places[i], nullptr);
@@ -339,6 +340,11 @@ TEST_F(LeaderboardPanelsTest, ThePreviewShowsThreePlacesAndThePlayersInItsCard) 
   EXPECT_EQ(preview.ScoreEntry_01->PlayerNameText().text, "Player 1");
   EXPECT_EQ(preview.ScoreEntry_01->ScoreText().text, DataHelper::FormatMoney(2000));
   EXPECT_EQ(preview.ScoreEntry_02->RankText().text, "2");
+  // A long store name is cut before it reaches the score.
+  const std::string& cut = preview.ScoreEntry_02->PlayerNameText().text;
+  EXPECT_EQ(cut.substr(0, 7), "Élodie");
+  EXPECT_EQ(cut.substr(cut.size() - 3), "…");
+  EXPECT_LT(cut.size(), top[1].UserName.size());
   EXPECT_EQ(preview.ScoreEntry_03->RankText().text, "-");
   EXPECT_EQ(preview.ScoreEntry_03->ScoreText().text, "-");
   EXPECT_EQ(preview.PlayerEntry->RankText().text, "17");
