@@ -95,6 +95,8 @@ class SoundManager : public ISoundService {
   void ChangePitch(AudioGroup group, float pitch, float duration);
 
   AudioLibrary& library() { return library_; }
+  // The audio the service plays on, for the scene's own sources (cutscenes).
+  IAudio& audio() { return audio_; }
 
  private:
   void Start(Sequence sequence);
