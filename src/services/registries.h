@@ -7,6 +7,7 @@
 namespace qm {
 
 class SceneTransitionUIController;
+class CutsceneManager;
 class SoundManager;
 class StoreManager;
 class LeaderboardManager;
@@ -29,6 +30,8 @@ class PersistenceManager {
   static inline LeaderboardManager* Leaderboards = nullptr;
   static inline AchievementManager* Achievements = nullptr;
   static inline NotificationManager* Notifications = nullptr;
+  // The won and lost cutscenes' rotation, one for the process (set by the game at start-up).
+  static inline CutsceneManager* Cutscenes = nullptr;
 
   static void Clear() {
     SceneTransition = nullptr;
@@ -37,6 +40,7 @@ class PersistenceManager {
     Leaderboards = nullptr;
     Achievements = nullptr;
     Notifications = nullptr;
+    Cutscenes = nullptr;
   }
 };
 

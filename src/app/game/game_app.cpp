@@ -22,6 +22,9 @@
 #include "services/service_holder.h"
 #include "services/startup.h"
 #include "ui/ingame/map_scene.h"
+#include "ui/menus/cutscene_art.h"
+#include "ui/menus/cutscene_templates.h"
+#include "ui/menus/cutscenes.h"
 
 namespace qm {
 
@@ -67,6 +70,9 @@ GameApp::GameApp(GameOptions options, PlatformHooks platform)
   config_ = LoadGameConfig(assets);
   sentences_ = std::make_unique<SentenceLibrary>(LoadSentences(assets / "sentences.json"));
   cutscenes_ = std::make_unique<CutsceneLibrary>(LoadCutscenes(assets / "cutscenes.json"));
+  RegisterCutsceneTemplates(templates_, assets);
+  cutsceneManager_ = std::make_unique<CutsceneManager>(*cutscenes_, templates_);
+  PersistenceManager::Cutscenes = cutsceneManager_.get();
   audio_ = LoadAudioAssets(assets / "audio.json").library;
   input_ = InputMap(LoadGameInputBindings(assets / "input.json"));
   // Every map of the catalogue is read and checked now, so a broken map stops the start.
@@ -88,6 +94,7 @@ GameApp::GameApp(GameOptions options, PlatformHooks platform)
   crashReporter_ = std::make_unique<CrashReporter>(options_.logToFile);
 
   RegisterSpriteDrawings(drawables_);
+  RegisterCutsceneDrawings(drawables_);
   render_ = std::make_unique<RenderSystem>(drawables_, platform_.textMeasure);
   if (platform_.viewport) render_->settings.viewport = platform_.viewport();
 

@@ -35,6 +35,7 @@ namespace qm {
 
 class SoundManager;
 class LoadingScreen;
+class CutsceneManager;
 
 // Where the game's files are and what the platform tells it.
 struct GameOptions {
@@ -81,6 +82,8 @@ class GameApp {
   const DrawableRegistry& drawables() const { return drawables_; }
   SoundManager& sound() { return *sound_; }
   UserDataManager& userData() { return *userData_; }
+  // The won and lost cutscenes' rotation (also published as PersistenceManager::Cutscenes).
+  CutsceneManager& cutscenes() { return *cutsceneManager_; }
 
   // Opens the loading scene; the start-up runs from there.
   void Start();
@@ -117,6 +120,7 @@ class GameApp {
   AudioLibrary audio_;
   std::unique_ptr<SentenceLibrary> sentences_;
   std::unique_ptr<CutsceneLibrary> cutscenes_;
+  std::unique_ptr<CutsceneManager> cutsceneManager_;
   AchievementsSO achievements_;
   DrawableRegistry drawables_;
   std::unique_ptr<Preferences> ownPreferences_;

@@ -197,8 +197,12 @@ void DrawMoon(DrawList& l, const DrawableParams& p) {
 
 void DrawSun(DrawList& l, const DrawableParams& p) {
   const Tint t{p.tint};
-  l.FillCircle({0.0f, 0.0f}, 0.5f, t(Fade(kGold, 0.18f)));
-  l.FillCircle({0.0f, 0.0f}, 0.4f, t(Fade(kGold, 0.3f)));
+  // A soft halo of many faint rings, then the disc.
+  constexpr int kRings = 8;
+  for (int i = 0; i < kRings; ++i) {
+    const float r = 0.5f - 0.17f * static_cast<float>(i) / kRings;
+    l.FillCircle({0.0f, 0.0f}, r, t(Fade(kGold, 0.06f)));
+  }
   l.FillCircle({0.0f, 0.0f}, 0.3f, t(Mix(kGold, kPaper, 0.25f)));
 }
 

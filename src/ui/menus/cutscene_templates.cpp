@@ -290,15 +290,16 @@ void BuildFireworks(SceneObject& root, std::shared_ptr<const SequenceAsset> sequ
 
   Picture(root, "Skyline", CutsceneDrawings::kSkyline, {0.5f, 0.0f}, {0.5f, 1.0f}, {0.0f, kStreetY - 40.0f},
           {2400.0f, 150.0f}, Lerp(kNight, kSlate, 0.25f));
-  Street(root, 0.85f, 1.0f, false);
+  Street(root, 0.7f, 1.0f, false);
+  // Walkers on the street looking up, and larger ones in the bottom corners.
+  SceneObject& street = Anchor(root, "Street", kTop);
+  Walker(street, "Watcher_1", {-560.0f, kStreetY}, 44.0f, kGold);
+  Walker(street, "Watcher_2", {-505.0f, kStreetY}, 40.0f, kSky);
+  Walker(street, "Watcher_3", {420.0f, kStreetY}, 44.0f, kRose);
+  Walker(street, "Watcher_4", {640.0f, kStreetY}, 42.0f, kMint);
   Ground(root, Lerp(kNight, kSlate, 0.35f), Lerp(kInk, kNight, 0.55f));
   Sides(root, Lerp(kNight, kMint, 0.35f), 0.75f);
 
-  // Walkers on the street looking up, and larger ones in the bottom corners.
-  Walker(top, "Watcher_1", {-560.0f, kStreetY}, 44.0f, kGold);
-  Walker(top, "Watcher_2", {-505.0f, kStreetY}, 40.0f, kSky);
-  Walker(top, "Watcher_3", {420.0f, kStreetY}, 44.0f, kRose);
-  Walker(top, "Watcher_4", {640.0f, kStreetY}, 42.0f, kMint);
   Corners(root, 0.85f, 1.0f, false);
   SceneObject& bottomLeft = Anchor(root, "BottomLeft", kBottomLeft);
   SceneObject& bottomRight = Anchor(root, "BottomRight", kBottomRight);
@@ -350,7 +351,7 @@ void BuildParade(SceneObject& root, std::shared_ptr<const SequenceAsset> sequenc
 
   // The marchers, "March/Marcher_1" on, spaced along the street; the sequence moves each along
   // and bobs the whole column in step.
-  SceneObject& column = left.CreateChild("March");
+  SceneObject& column = Anchor(root, "StreetLeft", kTopLeft).CreateChild("March");
   column.transform.localPosition = {0.0f, kStreetY, 0.0f};
   const Color outlines[] = {kCoral,   kSky,  kTeal,  kPlum, kGold, kRose, kMint,
                             kApricot, kAqua, kCoral, kPlum, kSky,  kTeal};
@@ -416,13 +417,6 @@ void BuildRain(SceneObject& root, std::shared_ptr<const SequenceAsset> sequence)
   auto& sign = Picture(*closed, "ClosedSign", CutsceneDrawings::kClosedSign, {0.68f, 0.56f}, {0.5f, 0.0f}, {},
                        {64.0f, 64.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
   (void)sign;
-  Picture(root, "Lamp", CutsceneDrawings::kLamp, {0.285f, 0.0f}, {0.5f, 1.0f}, {0.0f, kStreetY}, {44.0f, 170.0f},
-          {1.0f, 1.0f, 1.0f, 1.0f});
-  Picture(root, "Lamp_Glow", CutsceneDrawings::kGlow, {0.285f, 0.0f}, {0.5f, 0.5f}, {0.0f, kStreetY - 160.0f},
-          {160.0f, 160.0f}, WithAlpha(kGold, 0.8f));
-  Ground(root, Lerp(kNight, kSlate, 0.5f), Lerp(kInk, kNight, 0.7f));
-  Sides(root, Lerp(kSlate, kMint, 0.3f), 0.6f);
-
   // Walkers with umbrellas: one on the street comes to the closed shop, another crosses on the
   // left; in the corners one shelters by a door and one waits.
   auto umbrellaWalker = [](SceneObject& parent, std::string name, Vec2 feet, float height, Color outline,
@@ -431,8 +425,14 @@ void BuildRain(SceneObject& root, std::shared_ptr<const SequenceAsset> sequence)
     Actor(walker, "Umbrella", CutsceneDrawings::kUmbrella, {height * 0.12f, -height * 0.62f},
           {height * 1.35f, height * 1.35f}, umbrella);
   };
-  umbrellaWalker(top, "Walker_1", {420.0f, kStreetY}, 46.0f, kMist, kCoral);
-  umbrellaWalker(left, "Walker_2", {-60.0f, kStreetY}, 42.0f, kMist, kSky);
+  umbrellaWalker(Anchor(root, "Street", kTop), "Walker_1", {420.0f, kStreetY}, 46.0f, kMist, kCoral);
+  umbrellaWalker(Anchor(root, "StreetLeft", kTopLeft), "Walker_2", {-60.0f, kStreetY}, 42.0f, kMist, kSky);
+  Picture(root, "Lamp", CutsceneDrawings::kLamp, {0.285f, 0.0f}, {0.5f, 1.0f}, {0.0f, kStreetY}, {44.0f, 170.0f},
+          {1.0f, 1.0f, 1.0f, 1.0f});
+  Picture(root, "Lamp_Glow", CutsceneDrawings::kGlow, {0.285f, 0.0f}, {0.5f, 0.5f}, {0.0f, kStreetY - 160.0f},
+          {160.0f, 160.0f}, WithAlpha(kGold, 0.8f));
+  Ground(root, Lerp(kNight, kSlate, 0.5f), Lerp(kInk, kNight, 0.7f));
+  Sides(root, Lerp(kSlate, kMint, 0.3f), 0.6f);
 
   Corners(root, 0.8f, 0.35f, false);
   SceneObject& bottomLeft = Anchor(root, "BottomLeft", kBottomLeft);
@@ -484,7 +484,7 @@ void BuildShutters(SceneObject& root, std::shared_ptr<const SequenceAsset> seque
   }
   Ground(root, Lerp(kPlum, kSlate, 0.45f), Lerp(kNight, kPlum, 0.3f));
   Sides(root, Lerp(kPlum, kMint, 0.35f), 0.0f);
-  Walker(top, "Walker_1", {40.0f, kStreetY}, 44.0f, kMist, true);
+  Walker(Anchor(root, "Street", kTop), "Walker_1", {40.0f, kStreetY}, 44.0f, kMist, true);
   Corners(root, 0.55f, 1.0f, true);
   SceneObject& bottomRight = Anchor(root, "BottomRight", kBottomRight);
   Walker(bottomRight, "Keeper_Right", {-260.0f, -30.0f}, 120.0f, kApricot);
