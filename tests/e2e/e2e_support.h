@@ -109,4 +109,69 @@ inline void ExpectMap000FirstMilestoneWon(const TempDir& scratch, const fs::path
   EXPECT_NE(session.out.find("quit while playing no, last played map MAP_000 M0"), std::string::npos) << session.out;
 }
 
+// ---- Mouse scripts ---------------------------------------------------------------------------
+
+inline std::string Shop(int location) { return "ShopLocations/ShopLocation_" + std::to_string(location) + "/Shop"; }
+inline std::string Influencer(int location) {
+  return "InfluencerLocations/InfluencerLocation_" + std::to_string(location) + "/Influencer";
+}
+
+// The taps of one purchase: the location, an item of its browser, then an action button.
+struct MouseTaps {
+  std::string script;
+  void Tap(const std::string& path, double then = 0.6) {
+    script += "tap " + path + "\nwait " + std::to_string(then) + "\n";
+  }
+  void Buy(const std::string& location, const std::string& itemKind, int item) {
+    Tap(location + "/" + itemKind + "InteractableArea");
+    Tap(location + "/BrowserPanel/Items/" + itemKind + "BrowserItem_" + std::to_string(item) +
+        "/BrowserItemInteractableArea");
+    Tap(location + "/BrowserPanel/BuyButton/BrowserActionInteractableArea", 1.5);
+  }
+  void Manage(int location, const std::string& button, int item = -1) {
+    Tap(Shop(location) + "/ShopInteractableArea");
+    if (item >= 0) {
+      // An open shop's browser shows its upgrade popup: the first press closes it, the second
+      // browses the item.
+      for (int press = 0; press < 2; ++press) {
+        Tap(Shop(location) + "/BrowserPanel/Items/ShopBrowserItem_" + std::to_string(item) +
+            "/BrowserItemInteractableArea");
+      }
+    }
+    Tap(Shop(location) + "/BrowserPanel/" + button + "/BrowserActionInteractableArea", 1.5);
+  }
+  // Drags the map by `dy` window pixels.
+  void Drag(int dy) {
+    script += "mousedown 640 500\nframes 2\n";
+    for (int step = 1; step <= 4; ++step) script += "move 640 " + std::to_string(500 + dy * step / 4) + "\nframes 2\n";
+    script += "mouseup 640 " + std::to_string(500 + dy) + "\nwait 0.6\n";
+  }
+  void PlayDay(int day) {
+    const std::string n = std::to_string(day);
+    Tap("MapUICanvas/CompletionPanel/PlayButton", 10.0);
+    script += "screenshot day" + n + ".png\nwait 50\nscreenshot summary" + n + ".png\n";
+  }
+};
+
+// The sample plan's purchases of MAP_000's first milestone by mouse, night by night, ending with
+// the third day started: the money goal comes in during it (shop types in their order:
+// HorizontalLine 0 ... HorizontalLine2Stack 8).
+inline MouseTaps Map000ToTheGoalByMouse() {
+  MouseTaps t;
+  t.script = "wait 9\nexpect-scene MAP_000\nscreenshot night.png\n";
+  t.Buy(Shop(3), "Shop", 7);  // Diamond, the free shop
+  t.Buy(Shop(5), "Shop", 0);  // HorizontalLine
+  t.PlayDay(1);
+  t.Buy(Influencer(3), "Influencer", 1);  // Sales
+  t.PlayDay(2);
+  t.Buy(Shop(2), "Shop", 8);         // HorizontalLine2Stack
+  t.Manage(5, "ExchangeButton", 3);  // to a Triangle
+  t.Drag(150);                       // shop 7 lies under the day's summary: bring it down
+  t.Buy(Shop(7), "Shop", 5);         // Dot
+  t.Manage(7, "UpgradeButton");
+  t.Buy(Shop(1), "Shop", 4);  // Square
+  t.Tap("MapUICanvas/CompletionPanel/PlayButton", 30.0);
+  return t;
+}
+
 }  // namespace qm::e2e

@@ -166,5 +166,33 @@ TEST(MapEndToEnd, TheBackPanelPausesResumesAndLeavesWithAGameController) {
   EXPECT_GT(ShownAt(run.out, "MenuScene"), 9.0) << run.out;
 }
 
+TEST(MapEndToEnd, ALostMilestoneIsAnsweredWithAGameControllerOnly) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  StartInMap000(scratch, data);
+
+  // Three days with the free shop alone fall far below the goal: the lost panel comes in, its
+  // button takes the controller's focus, and A opens the pause panel over the finished map.
+  Pad pad;
+  pad.Press("a right up up");    // shop 3
+  pad.Press("a down a down a");  // Diamond, with the free shop
+  for (int day = 1; day <= 3; ++day) pad.PlayDay(day);
+  pad.script += "wait 1\nobjects lost.txt\n";
+  pad.Shoot("lost.png");
+  pad.Press("a", 1.0);
+  pad.script += "objects back.txt\n";
+  pad.Shoot("back.png");
+  const ToolRun run = Game(scratch, data, pad.script);
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+  const std::string lost = test::ReadFile(scratch.path() / "lost.txt");
+  EXPECT_NE(lost.find("MapUICanvas/LostPanel/Card/SkipButton/SelectionVisualizer "), std::string::npos) << lost;
+  EXPECT_NE(lost.find("MapUICanvas/LostPanel/Card/Completion "), std::string::npos) << lost;
+  const std::string back = test::ReadFile(scratch.path() / "back.txt");
+  EXPECT_EQ(back.find("MapUICanvas/LostPanel "), std::string::npos) << back;
+  EXPECT_NE(back.find("MapUICanvas/BackPanel/Card/Restart "), std::string::npos) << back;
+  EXPECT_GT(Colours(Picture(scratch.path() / "lost.png")), 16u);
+}
+
 }  // namespace
 }  // namespace qm

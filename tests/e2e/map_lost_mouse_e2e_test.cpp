@@ -16,8 +16,6 @@ namespace {
 
 using namespace e2e;
 
-std::string Shop(int location) { return "ShopLocations/ShopLocation_" + std::to_string(location) + "/Shop"; }
-
 std::string Read(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
@@ -60,7 +58,7 @@ TEST(MapEndToEnd, ALostMilestoneIsRestartedWithTheMouseOnly) {
   t.Buy(3, 7);
   for (int day = 1; day <= 3; ++day) t.PlayDay();
   t.script += "screenshot lost.png\nobjects lost.txt\n";
-  t.Tap("MapUICanvas/ResultPanel/Card/RightButton", 1.0);
+  t.Tap("MapUICanvas/LostPanel/Card/SkipButton", 1.0);
   t.script += "screenshot back_mouse.png\nobjects back_mouse.txt\n";
   // A key shows where the focus is (and moves it down from the selected day to the restart button).
   t.script += "key Down\nwait 0.5\nscreenshot back_focus.png\nobjects back_focus.txt\n";
@@ -74,9 +72,9 @@ TEST(MapEndToEnd, ALostMilestoneIsRestartedWithTheMouseOnly) {
   ASSERT_EQ(run.status, 0) << run.err;
 
   const std::string lost = Read(scratch.path() / "lost.txt");
-  EXPECT_NE(lost.find("MapUICanvas/ResultPanel/Card/RightButton "), std::string::npos) << lost;
+  EXPECT_NE(lost.find("MapUICanvas/LostPanel/Card/SkipButton "), std::string::npos) << lost;
   const std::string back = Read(scratch.path() / "back_mouse.txt");
-  EXPECT_EQ(back.find("MapUICanvas/ResultPanel "), std::string::npos) << back;
+  EXPECT_EQ(back.find("MapUICanvas/LostPanel "), std::string::npos) << back;
   EXPECT_NE(back.find("MapUICanvas/BackPanel/Card/Restart "), std::string::npos) << back;
   EXPECT_EQ(back.find("MapUICanvas/BackPanel/Card/Resume "), std::string::npos) << back;  // the game is over
   // The mouse shows no focus; the keyboard does, on the panel and nowhere else.

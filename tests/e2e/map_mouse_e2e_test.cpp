@@ -17,47 +17,7 @@ namespace {
 
 using namespace e2e;
 
-std::string Shop(int location) { return "ShopLocations/ShopLocation_" + std::to_string(location) + "/Shop"; }
-std::string Influencer(int location) {
-  return "InfluencerLocations/InfluencerLocation_" + std::to_string(location) + "/Influencer";
-}
-
-// The taps of one purchase: the location, an item of its browser, then an action button.
-struct Taps {
-  std::string script;
-  void Tap(const std::string& path, double then = 0.6) {
-    script += "tap " + path + "\nwait " + std::to_string(then) + "\n";
-  }
-  void Buy(const std::string& location, const std::string& itemKind, int item) {
-    Tap(location + "/" + itemKind + "InteractableArea");
-    Tap(location + "/BrowserPanel/Items/" + itemKind + "BrowserItem_" + std::to_string(item) +
-        "/BrowserItemInteractableArea");
-    Tap(location + "/BrowserPanel/BuyButton/BrowserActionInteractableArea", 1.5);
-  }
-  void Manage(int location, const std::string& button, int item = -1) {
-    Tap(Shop(location) + "/ShopInteractableArea");
-    if (item >= 0) {
-      // An open shop's browser shows its upgrade popup: the first press closes it, the second
-      // browses the item.
-      for (int press = 0; press < 2; ++press) {
-        Tap(Shop(location) + "/BrowserPanel/Items/ShopBrowserItem_" + std::to_string(item) +
-            "/BrowserItemInteractableArea");
-      }
-    }
-    Tap(Shop(location) + "/BrowserPanel/" + button + "/BrowserActionInteractableArea", 1.5);
-  }
-  // Drags the map by `dy` window pixels.
-  void Drag(int dy) {
-    script += "mousedown 640 500\nframes 2\n";
-    for (int step = 1; step <= 4; ++step) script += "move 640 " + std::to_string(500 + dy * step / 4) + "\nframes 2\n";
-    script += "mouseup 640 " + std::to_string(500 + dy) + "\nwait 0.6\n";
-  }
-  void PlayDay(int day) {
-    const std::string n = std::to_string(day);
-    Tap("MapUICanvas/CompletionPanel/PlayButton", 10.0);
-    script += "screenshot day" + n + ".png\nwait 50\nscreenshot summary" + n + ".png\n";
-  }
-};
+using Taps = MouseTaps;
 
 TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithTheMouseOnly) {
   const TempDir scratch;

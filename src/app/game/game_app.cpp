@@ -74,6 +74,7 @@ GameApp::GameApp(GameOptions options, PlatformHooks platform)
   cutsceneManager_ = std::make_unique<CutsceneManager>(*cutscenes_, templates_);
   PersistenceManager::Cutscenes = cutsceneManager_.get();
   audio_ = LoadAudioAssets(assets / "audio.json").library;
+  sequences_ = SequenceLibrary::LoadDirectory(assets / "sequences");
   input_ = InputMap(LoadGameInputBindings(assets / "input.json"));
   // Every map of the catalogue is read and checked now, so a broken map stops the start.
   for (const auto& [sceneName, entryAndMap] : CatalogueScenes(config_.catalogue)) {
@@ -261,6 +262,8 @@ void GameApp::RegisterScenes() {
   playable.userData = userData_.get();
   playable.sound = sound_.get();
   playable.sentences = sentences_.get();
+  playable.sequences = &sequences_;
+  playable.cutscenes = cutsceneManager_.get();
   playable.localisation = localisation_.get();
   playable.render = &render_->settings;
   playable.pointer = &pointer_;

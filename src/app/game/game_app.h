@@ -21,6 +21,7 @@
 #include "engine/runtime/localisation.h"
 #include "engine/runtime/preferences.h"
 #include "engine/runtime/template.h"
+#include "engine/sequence/sequence_library.h"
 #include "persistence/user_data.h"
 #include "presentation/map_presentation.h"
 #include "presentation/sound_settings.h"
@@ -121,6 +122,7 @@ class GameApp {
   std::unique_ptr<SentenceLibrary> sentences_;
   std::unique_ptr<CutsceneLibrary> cutscenes_;
   std::unique_ptr<CutsceneManager> cutsceneManager_;
+  SequenceLibrary sequences_;  // the authored animations under assets/sequences
   AchievementsSO achievements_;
   DrawableRegistry drawables_;
   std::unique_ptr<Preferences> ownPreferences_;

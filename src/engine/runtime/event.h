@@ -74,6 +74,16 @@ class Event {
     }
   }
 
+  // Removes every handler (their subscriptions then cancel nothing).
+  void Clear() {
+    for (auto& h : state_->handlers) h.handler = nullptr;
+    state_->dirty = true;
+    if (state_->raising == 0) {
+      state_->handlers.clear();
+      state_->dirty = false;
+    }
+  }
+
   size_t SubscriberCount() const {
     size_t n = 0;
     for (auto& h : state_->handlers) {

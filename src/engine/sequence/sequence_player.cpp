@@ -74,8 +74,9 @@ void SequencePlayer::Play(std::shared_ptr<const SequenceAsset> asset) {
       throw json::DataError(where + "no object " + json::Quote(track.target) + " under " +
                             json::Quote(object().name()));
     }
+    const bool groupAlpha = track.type == SequenceTrackType::Alpha && alphaOf && alphaOf(*target) != nullptr;
     const bool colour = track.type == SequenceTrackType::Color || track.type == SequenceTrackType::Alpha;
-    if (colour && (!colorOf || colorOf(*target) == nullptr)) {
+    if (colour && !groupAlpha && (!colorOf || colorOf(*target) == nullptr)) {
       throw json::DataError(where + "object " + json::Quote(track.target) + " has no colour to animate");
     }
   }
@@ -141,7 +142,9 @@ void SequencePlayer::ApplyAt(float t) {
       case SequenceTrackType::Rotation: target->transform.localRotation = Sample(track.keys, t).r; break;
       case SequenceTrackType::Color:
       case SequenceTrackType::Alpha:
-        if (Color* c = colorOf ? colorOf(*target) : nullptr) {
+        if (float* a = track.type == SequenceTrackType::Alpha && alphaOf ? alphaOf(*target) : nullptr) {
+          *a = Sample(track.keys, t).r;
+        } else if (Color* c = colorOf ? colorOf(*target) : nullptr) {
           const Color v = Sample(track.keys, t);
           if (track.type == SequenceTrackType::Color) {
             *c = v;

@@ -27,6 +27,9 @@ class SequencePlayer : public Component {
   // Where colour and alpha tracks write: the colour of the target's graphic, or nullptr when it
   // has none. The game points it at its renderers' colour; the engine knows no renderer here.
   std::function<Color*(SceneObject&)> colorOf;
+  // Where alpha tracks write when it gives a value (the alpha of a group that fades a whole
+  // subtree); otherwise they write the alpha of colorOf's colour.
+  std::function<float*(SceneObject&)> alphaOf;
   // Told the clip of every sound cue the sequence passes (never on Skip).
   std::function<void(std::string_view clip)> playSound;
   // Raised with the signal's name when the sequence reaches it.

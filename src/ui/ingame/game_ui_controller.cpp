@@ -26,6 +26,7 @@
 #include "persistence/user_data.h"
 #include "presentation/sound_manager.h"
 #include "services/application_helper.h"
+#include "services/leaderboard_manager.h"
 #include "services/registries.h"
 #include "services/scene_transition.h"
 #include "simulation/emitter.h"
@@ -915,11 +916,11 @@ Sequence GameUIController::DoOnGameControllerEndOfGameLost(int64_t previousMaxTo
                                                            int64_t totalMoneyGoal) {
   co_await DoEndOfGame();
   MapUICanvasController* canvas = _mapUICanvasController;
-  if (canvas == nullptr || canvas->LostAnimationPanelUIController == nullptr) co_return;
-  ResultPanelUIController* lost = canvas->LostAnimationPanelUIController;
+  if (canvas == nullptr || canvas->LostAnimationPanelUIController_ == nullptr) co_return;
+  LostAnimationPanelUIController* lost = canvas->LostAnimationPanelUIController_;
   const LosingSentence* sentence =
       _context.sentences != nullptr ? _context.sentences->GetCurrentLosingSentence() : nullptr;
-  co_await lost->DoAnimateShowLost(sentence, previousMaxTotalMoney, currentTotalMoney, totalMoneyGoal);
+  co_await lost->DoAnimateShow(_context.cutscenes, sentence, previousMaxTotalMoney, currentTotalMoney, totalMoneyGoal);
   lost->HidePanel();
   if (canvas->BackPanelUIController_ != nullptr) canvas->BackPanelUIController_->DisplayPanel(false);
   StartSequence(DoDelayStartListeningToUserInput(kPanelListeningDelay));
@@ -929,12 +930,17 @@ Sequence GameUIController::DoOnGameControllerEndOfGameWon(const std::string* lea
                                                           int64_t currentTotalMoney, int64_t totalMoneyGoal) {
   co_await DoEndOfGame();
   MapUICanvasController* canvas = _mapUICanvasController;
-  if (canvas == nullptr || canvas->WonAnimationPanelUIController == nullptr) co_return;
-  ResultPanelUIController* won = canvas->WonAnimationPanelUIController;
+  if (canvas == nullptr || canvas->WonAnimationPanelUIController_ == nullptr) co_return;
+  WonAnimationPanelUIController* won = canvas->WonAnimationPanelUIController_;
   const WinningSentence* sentence =
       _context.sentences != nullptr ? _context.sentences->GetCurrentWinningSentence() : nullptr;
-  co_await won->DoAnimateShowAtEndOfGame(leaderBoard, sentence, previousMaxTotalMoney, currentTotalMoney,
-                                         totalMoneyGoal);
+  // The milestone's leaderboard, when it has one the store can show.
+  LeaderboardManager* leaderboards =
+      won->leaderboards != nullptr ? won->leaderboards : PersistenceManager::Leaderboards;
+  const LeaderboardSO* leaderboard =
+      leaderBoard != nullptr && leaderboards != nullptr ? leaderboards->FindLeaderboard(*leaderBoard) : nullptr;
+  co_await won->DoAnimateShowAtEndOfGame(leaderboard, _context.cutscenes, sentence, previousMaxTotalMoney,
+                                         currentTotalMoney, totalMoneyGoal);
   if (won->PlayerChoice() == WonPanelPlayerChoiceEnum::Replay) {
     won->HidePanel();
     if (canvas->BackPanelUIController_ != nullptr) canvas->BackPanelUIController_->DisplayPanel(false);
@@ -950,7 +956,7 @@ Sequence GameUIController::DoOnGameControllerMoneyGoalIsReached(MapChainingEnum 
   if (_tutorialController != nullptr) _tutorialController->OnEndingGame();
   MapUICanvasController* canvas = _mapUICanvasController;
   GameController* game = _gameController;
-  if (canvas == nullptr || canvas->WonAnimationPanelUIController == nullptr || game == nullptr ||
+  if (canvas == nullptr || canvas->WonAnimationPanelUIController_ == nullptr || game == nullptr ||
       game->MapConfig == nullptr) {
     co_return;
   }
@@ -969,9 +975,10 @@ Sequence GameUIController::DoOnGameControllerMoneyGoalIsReached(MapChainingEnum 
   const int32_t newObjectiveDays = nextMapConfig != nullptr ? nextMapConfig->TotalDaysGoal() : -1;
   const int64_t newObjectiveMoney = nextMapConfig != nullptr ? nextMapConfig->TotalMoneyGoal() : 0;
 
-  ResultPanelUIController* won = canvas->WonAnimationPanelUIController;
-  co_await won->DoAnimateShowAtMoneyGoalReached(winning, map.Continuable, map.HasLeaderboard(), chainType, continuing,
-                                                newObjectiveDays, newObjectiveMoney, map.ForceToAccept);
+  WonAnimationPanelUIController* won = canvas->WonAnimationPanelUIController_;
+  co_await won->DoAnimateShowAtMoneyGoalReached(_context.cutscenes, winning, map.Continuable, map.HasLeaderboard(),
+                                                chainType, continuing, newObjectiveDays, newObjectiveMoney,
+                                                map.ForceToAccept);
 
   const WonPanelPlayerChoiceEnum choice = won->PlayerChoice();
   if (choice == WonPanelPlayerChoiceEnum::Continue) {

@@ -33,6 +33,7 @@ class MapUICanvasController;
 class UserDataManager;
 class SoundManager;
 class SentenceLibrary;
+class CutsceneManager;
 class Localisation;
 class Collider2D;
 class IInGameBrowserItem;
@@ -76,6 +77,7 @@ struct GameUIContext {
   UserDataManager* userData = nullptr;                 // quitting, the next milestone, button rules
   SoundManager* sound = nullptr;                       // silent without
   SentenceLibrary* sentences = nullptr;                // result texts; none without
+  CutsceneManager* cutscenes = nullptr;                // the end panels' cutscenes; none without
   const Localisation* localisation = nullptr;          // terms show as their keys without
   const RenderSettings* render = nullptr;              // camera and viewport of the taps
   const PointerState* pointer = nullptr;               // the frame's pointer (none: no pointer input)

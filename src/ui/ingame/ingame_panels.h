@@ -1,8 +1,7 @@
 #pragma once
 
 // The smaller panels of the map's interface: the completion panel (day counter, objective and
-// progress gauge around the play button), the welcome title, the message lines, and a plain
-// result panel that states a won or lost game and offers the choices that follow it.
+// progress gauge around the play button), the welcome title and the message lines.
 //
 // Like the money views (summary_panels.h), each panel is a component on the root of its own
 // tree, built by Create(parent, context) under a canvas object; the panels raise events for
@@ -159,101 +158,6 @@ class MapMessagePanelUIController : public Component {
   UILabel* _messageTextField = nullptr;
   SceneObject* _panel = nullptr;
   float _revealDuration = 0.0f;
-};
-
-// ---- Plain result panel -----------------------------------------------------------------------
-
-// The player's answer to a won game.
-enum class WonPanelPlayerChoiceEnum : int32_t {
-  Unknown = 0,
-  Skip = 1,
-  Accept = 2,
-  Refuse = 3,
-  Continue = 4,
-  Replay = 5
-};
-// The player's answer to a lost game.
-enum class LostPanelPlayerChoiceEnum : int32_t { Unknown = 0, Retry = 1 };
-
-// A full-screen panel that states the result of the game and waits for the player's choice:
-// at the money goal (continue, take on the next objective, or leave), at the end of a won game
-// (replay or leave) and at the end of a lost one (retry). Each Do… sequence ends once a choice
-// is made; the caller reads it from PlayerChoice() / LostPlayerChoice() and then hides the panel.
-class ResultPanelUIController : public Component {
- public:
-  static ResultPanelUIController& Create(SceneObject& parent, const PanelContext& context);
-
-  static constexpr float LISTENING_DELAY = 0.4f;
-
-  Sequence DoAnimateShowAtMoneyGoalReached(const WinningSentence* winningSentence, bool continuable, bool hasLB,
-                                           MapChainingEnum mapChaining,
-                                           const WinContinuingSentence* winContinuingSentence, int32_t newObjectiveDays,
-                                           int64_t newObjectiveMoney, bool forceToAccept);
-  Sequence DoAnimateShowAtEndOfGame(const std::string* leaderboard, const WinningSentence* winningSentence,
-                                    int64_t bestTotalMoney, int64_t currentTotalMoney, int64_t totalMoneyGoal);
-  Sequence DoAnimateShowLost(const LosingSentence* losingSentence, int64_t bestTotalMoney, int64_t currentTotalMoney,
-                             int64_t totalMoneyGoal);
-
-  WonPanelPlayerChoiceEnum PlayerChoice() const { return _playerChoice; }
-  void SetPlayerChoice(WonPanelPlayerChoiceEnum choice) { _playerChoice = choice; }
-  LostPanelPlayerChoiceEnum LostPlayerChoice() const { return _lostPlayerChoice; }
-
-  // Records a choice (a WonPanelPlayerChoiceEnum value, or Retry of a lost game) when listening.
-  void OnPlayerChoiceButtonClick(int32_t choice);
-  void HidePanel();
-  void StartListeningToUserInput() { _listenToUserInput = true; }
-  void StopListeningToUserInput() { _listenToUserInput = false; }
-  Sequence DoDelayStartListeningToUserInput(float delay);
-  bool IsListening() const { return _listenToUserInput; }
-
-  UIButton& LeftButton() const { return *_leftButton; }
-  UIButton& RightButton() const { return *_rightButton; }
-  UILabel& LeftButtonText() const { return *_leftButtonTextField; }
-  UILabel& RightButtonText() const { return *_rightButtonTextField; }
-  UILabel& TitleText() const { return *_titleTextField; }
-  UILabel& LongText() const { return *_longTextField; }
-  UILabel& SideText() const { return *_sideTextField; }
-  UILabel& CurrentTotalMoneyText() const { return *_currentTotalMoneyTextField; }
-  UILabel& BestTotalMoneyText() const { return *_bestTotalMoneyTextField; }
-  UILabel& TotalMoneyGoalText() const { return *_totalMoneyGoalTextField; }
-  UILabel& NewObjectiveText() const { return *_newObjectiveTextField; }
-  UILabel& PercentText() const { return *_percentTextField; }
-  PanelGlyph& StarImage() const { return *_starImage; }
-
- private:
-  enum class Mode : int32_t { None, Won, Lost };
-  void WireButton(UIButton& button, Subscription& slot, int32_t choice);
-  void ShowButtons(bool showLeft);
-  void ShowScore(int64_t bestTotalMoney, int64_t currentTotalMoney, int64_t totalMoneyGoal);
-  void ShowSentence(const std::string& longKey, const std::string& sideKey);
-  void Open();
-  Sequence DoPlayNewBestScoreSound(float delay);
-  Sequence DoCountCurrentTotalMoney(int64_t currentTotalMoney, float delay);
-  Tweens& tweens() const;
-
-  UILabel* _titleTextField = nullptr;
-  UILabel* _longTextField = nullptr;
-  UILabel* _sideTextField = nullptr;
-  UILabel* _newObjectiveTextField = nullptr;
-  UILabel* _currentTotalMoneyTextField = nullptr;
-  UILabel* _bestTotalMoneyTextField = nullptr;
-  UILabel* _totalMoneyGoalTextField = nullptr;
-  UILabel* _percentTextField = nullptr;
-  PanelGlyph* _starImage = nullptr;
-  UIButton* _leftButton = nullptr;
-  UILabel* _leftButtonTextField = nullptr;
-  UIButton* _rightButton = nullptr;
-  UILabel* _rightButtonTextField = nullptr;
-  SceneObject* _scorePanel = nullptr;
-  Subscription _leftClick;
-  Subscription _rightClick;
-  SequenceHandle _countSequence;
-
-  PanelContext _context;
-  Mode _mode = Mode::None;
-  bool _listenToUserInput = false;
-  WonPanelPlayerChoiceEnum _playerChoice = WonPanelPlayerChoiceEnum::Unknown;
-  LostPanelPlayerChoiceEnum _lostPlayerChoice = LostPanelPlayerChoiceEnum::Unknown;
 };
 
 }  // namespace qm

@@ -108,6 +108,7 @@ BuiltPlayableMap BuildPlayableMapScene(Scene& scene, const MapSceneData& data, c
   canvasContext.panels.settings = services.settings;
   canvasContext.panels.sound = sound;
   canvasContext.panels.localisation = localisation;
+  canvasContext.panels.sequences = context.sequences;
   canvasContext.userData = services.userData;
   canvasContext.catalogue = services.catalogue;
   canvasContext.gameData = context.userData;
@@ -125,6 +126,7 @@ BuiltPlayableMap BuildPlayableMapScene(Scene& scene, const MapSceneData& data, c
   uiContext.userData = context.userData;
   uiContext.sound = sound;
   uiContext.sentences = sentences;
+  uiContext.cutscenes = context.cutscenes != nullptr ? context.cutscenes : PersistenceManager::Cutscenes;
   uiContext.localisation = localisation;
   uiContext.render = context.render;
   uiContext.pointer = context.pointer;

@@ -21,6 +21,8 @@ namespace qm {
 class UserDataManager;
 class SoundManager;
 class SentenceLibrary;
+class CutsceneManager;
+class SequenceLibrary;
 class Localisation;
 class GameUIController;
 class GameViewController;
@@ -34,9 +36,11 @@ struct PlayableMapContext {
   // userData. achievements and leaderboards may be null; sound null takes the sound below;
   // inputDevices and vibration null use the input map of InputControlsHelper.
   GameServices services;
-  UserDataManager* userData = nullptr;   // the facade behind services.userData: quitting, next milestone
-  SoundManager* sound = nullptr;         // null: PersistenceManager::Sound
-  SentenceLibrary* sentences = nullptr;  // null: ConfigAssetsManager::Sentences
+  UserDataManager* userData = nullptr;         // the facade behind services.userData: quitting, next milestone
+  SoundManager* sound = nullptr;               // null: PersistenceManager::Sound
+  SentenceLibrary* sentences = nullptr;        // null: ConfigAssetsManager::Sentences
+  CutsceneManager* cutscenes = nullptr;        // the won and lost cutscenes; null: PersistenceManager::Cutscenes
+  const SequenceLibrary* sequences = nullptr;  // the panels' show animations; none: they show at once
   const Localisation* localisation = nullptr;
   RenderSettings* render = nullptr;       // required: the camera the view drives, the canvas scaler
   const PointerState* pointer = nullptr;  // the frame's pointer, filled before the frame's updates

@@ -293,9 +293,8 @@ MapUICanvasController& BuildMapUICanvas(Scene& scene, const MapCanvasContext& co
   canvas.ManualPanelUIController_ = &ManualPanelUIController::Create(root, manualContext);
   canvas._manualClose = canvas.ManualPanelUIController_->OnCloseButtonClick.Subscribe(
       [c = &canvas] { c->OnManualPanelResumeButtonClick(); });
-  ResultPanelUIController& result = ResultPanelUIController::Create(root, panels);
-  canvas.LostAnimationPanelUIController = &result;
-  canvas.WonAnimationPanelUIController = &result;
+  canvas.LostAnimationPanelUIController_ = &LostAnimationPanelUIController::Create(root, panels);
+  canvas.WonAnimationPanelUIController_ = &WonAnimationPanelUIController::Create(root, panels);
 
   root.SetActive(true);
   return canvas;

@@ -16,6 +16,7 @@
 #include "engine/runtime/scene.h"
 #include "engine/ui/ui.h"
 #include "simulation/interfaces.h"
+#include "ui/ingame/end_of_game_panels.h"
 #include "ui/ingame/ingame_panels.h"
 #include "ui/ingame/manual_panel.h"
 #include "ui/ingame/navigation.h"
@@ -88,9 +89,8 @@ class MapUICanvasController : public Component {
   FreeShopPanelUIController* FreeShopPanelUIController_ = nullptr;
   MapMessagePanelUIController* MessagePanelUIController = nullptr;
   MapMessagePanelUIController* FootNotePanelUIController = nullptr;
-  // One result panel stands for both the lost and the won animation panels.
-  ResultPanelUIController* LostAnimationPanelUIController = nullptr;
-  ResultPanelUIController* WonAnimationPanelUIController = nullptr;
+  LostAnimationPanelUIController* LostAnimationPanelUIController_ = nullptr;
+  WonAnimationPanelUIController* WonAnimationPanelUIController_ = nullptr;
   InGameNavigationController* InGameNavigationController_ = nullptr;
 
   Event<MapUICanvasController*> OnBackButtonClickEvent;

@@ -17,6 +17,7 @@
 
 #include "engine/runtime/localisation.h"
 #include "engine/runtime/text_tween.h"
+#include "engine/sequence/sequence_player.h"
 #include "presentation/sound_manager.h"
 #include "services/registries.h"
 #include "simulation/data_helper.h"
@@ -173,6 +174,17 @@ Tweens::Builder TweenMoneyCounter(Tweens& tweens, const void* target, std::strin
 
 }  // namespace panel_build
 
+void panel_build::BindInterfaceTracks(SequencePlayer& player) {
+  player.colorOf = [](SceneObject& target) -> Color* {
+    UIGraphic* graphic = target.Get<UIGraphic>();
+    return graphic != nullptr ? &graphic->color : nullptr;
+  };
+  player.alphaOf = [](SceneObject& target) -> float* {
+    CanvasGroup* group = target.Get<CanvasGroup>();
+    return group != nullptr ? &group->alpha : nullptr;
+  };
+}
+
 // ---- Buttons -----------------------------------------------------------------------------------
 
 using namespace panel_build;
@@ -291,6 +303,39 @@ void PanelGlyph::Draw(DrawList& list, const RenderContext&) {
         list.StrokeRoundedRect({o.x - s * 0.5f, o.y - s * 0.35f, s * 0.7f, s * 0.5f}, s * 0.08f, s * 0.12f, second);
         list.StrokeRoundedRect({o.x - s * 0.2f, o.y - s * 0.15f, s * 0.7f, s * 0.5f}, s * 0.08f, s * 0.12f, second);
       }
+      break;
+    }
+    case PanelGlyphKind::Cloud: {
+      // Over the whole rectangle, which is wider than tall: a flat base and three puffs.
+      const float h = r.h;
+      const float base = r.y + h * 0.78f;
+      list.FillRoundedRect({r.x, r.y + h * 0.45f, r.w, h * 0.55f}, h * 0.27f, c);
+      list.FillCircle({r.x + r.w * 0.30f, base - h * 0.30f}, h * 0.30f, c);
+      list.FillCircle({r.x + r.w * 0.55f, base - h * 0.42f}, h * 0.38f, c);
+      list.FillCircle({r.x + r.w * 0.76f, base - h * 0.26f}, h * 0.26f, c);
+      break;
+    }
+    case PanelGlyphKind::Lightning: {
+      // A bolt from the top of the rectangle to its bottom, bent three times.
+      const Vec2 bolt[] = {{r.x + r.w * 0.55f, r.y},
+                           {r.x + r.w * 0.20f, r.y + r.h * 0.48f},
+                           {r.x + r.w * 0.48f, r.y + r.h * 0.46f},
+                           {r.x + r.w * 0.30f, r.y + r.h},
+                           {r.x + r.w * 0.82f, r.y + r.h * 0.38f},
+                           {r.x + r.w * 0.54f, r.y + r.h * 0.40f},
+                           {r.x + r.w * 0.80f, r.y}};
+      list.FillPolygon(bolt, c);
+      break;
+    }
+    case PanelGlyphKind::NoConnection: {
+      // Three arcs of a signal fan over a dot, struck through.
+      const Vec2 dot{o.x, o.y + s * 0.55f};
+      list.FillCircle(dot, s * 0.14f, c);
+      for (int i = 1; i <= 3; ++i) {
+        list.StrokeArc(dot, s * 0.35f * static_cast<float>(i), 225.0f, 315.0f, s * 0.12f, c);
+      }
+      const Vec2 bar[] = {{o.x - s * 0.8f, o.y - s * 0.8f}, {o.x + s * 0.8f, o.y + s * 0.8f}};
+      list.StrokePolyline(bar, s * 0.16f, second);
       break;
     }
   }

@@ -19,6 +19,8 @@
 namespace qm {
 
 class Localisation;
+class SequenceLibrary;
+class SequencePlayer;
 class SoundManager;
 
 // What the panels read beside their parent: colours, sounds and texts. Null members fall back
@@ -29,6 +31,7 @@ struct PanelContext {
   const SettingsSO* settings = nullptr;
   SoundManager* sound = nullptr;
   const Localisation* localisation = nullptr;
+  const SequenceLibrary* sequences = nullptr;  // the panels' show animations; none: they show at once
 
   const SettingsSO& Settings() const;  // a default-constructed record when there is none
   SoundManager* Sound() const;
@@ -82,6 +85,9 @@ enum class PanelGlyphKind : int32_t {
   ControllerX,        // controller button pictures
   ControllerBack,
   Coin,
+  Cloud,         // a flat cloud of three puffs on a base
+  Lightning,     // a zigzag bolt, top to bottom
+  NoConnection,  // a signal fan struck through: the leaderboard could not be reached
 };
 
 class PanelGlyph : public UIGraphic {
@@ -108,6 +114,10 @@ class RingGaugeGraphic : public UIGraphic {
 SceneObject& BuildFocusHighlight(SceneObject& button);
 
 namespace panel_build {
+// Points a sequence player's colour and alpha tracks at the interface: colour tracks drive the
+// colour of the target's graphic, alpha tracks the alpha of its CanvasGroup when it has one
+// (fading a whole block), else of its graphic.
+void BindInterfaceTracks(SequencePlayer& player);
 // The fill of the panels' text buttons.
 inline constexpr Color kButtonFill{palette::kNight.r, palette::kNight.g, palette::kNight.b, 1.0f};
 // A rounded button with a text, its focus highlight added before it.

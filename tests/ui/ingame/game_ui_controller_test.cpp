@@ -437,7 +437,7 @@ TEST_F(GameUIControllerTest, AcceptingTheNextMilestoneAtTheMoneyGoalKeepsTheDayA
   EXPECT_TRUE(ui().GameIsPaused());
   EXPECT_FLOAT_EQ(timeScale(), 0.0f);
 
-  ResultPanelUIController& won = *canvas().WonAnimationPanelUIController;
+  WonAnimationPanelUIController& won = *canvas().WonAnimationPanelUIController_;
   ASSERT_TRUE(map.RunUntil([&] { return won.IsListening(); }, 2000));
   won.OnPlayerChoiceButtonClick(static_cast<int32_t>(WonPanelPlayerChoiceEnum::Accept));
   ASSERT_TRUE(map.RunUntil([&] { return ui().IsListening(); }, 100));
@@ -463,7 +463,7 @@ TEST_F(GameUIControllerTest, AcceptingTheNextMilestoneAtTheMoneyGoalKeepsTheDayA
 TEST_F(GameUIControllerTest, ALostGameEndsOnTheBackPanelWithoutResume) {
   game().StartSequence(ui().DoOnGameControllerEndOfGameLost(0, 120, 1500));
   EXPECT_TRUE(ui().GameIsPaused());
-  ResultPanelUIController& lost = *canvas().LostAnimationPanelUIController;
+  LostAnimationPanelUIController& lost = *canvas().LostAnimationPanelUIController_;
   ASSERT_TRUE(map.RunUntil([&] { return lost.IsListening(); }, 2000));
   lost.OnPlayerChoiceButtonClick(static_cast<int32_t>(LostPanelPlayerChoiceEnum::Retry));
   ASSERT_TRUE(map.RunUntil([&] { return back().IsDisplayed(); }, 100));

@@ -89,7 +89,8 @@ class MapPanels {
 
   BackPanelUIController& back() const { return *canvas->BackPanelUIController_; }
   ManualPanelUIController& manual() const { return *canvas->ManualPanelUIController_; }
-  ResultPanelUIController& result() const { return *canvas->LostAnimationPanelUIController; }
+  LostAnimationPanelUIController& lost() const { return *canvas->LostAnimationPanelUIController_; }
+  WonAnimationPanelUIController& won() const { return *canvas->WonAnimationPanelUIController_; }
 
   // One frame; the pointer keeps its position and held button, lifted fingers go.
   void Frame() {
@@ -173,23 +174,24 @@ const Shown kManual{"the manual", [](MapPanels& m) { m.manual().DisplayPanel(); 
                     [](MapPanels& m) -> SceneObject& { return m.manual().object(); }};
 const Shown kLost{"the lost game",
                   [](MapPanels& m) {
-                    m.host.StartSequence(m.result().DoAnimateShowLost(&kLosing, 1000, 1556, 1500));
+                    m.host.StartSequence(m.lost().DoAnimateShow(nullptr, &kLosing, 1000, 1556, 1500));
                     m.Seconds(0.5f);  // it listens after a moment
                   },
-                  [](MapPanels& m) -> SceneObject& { return m.result().object(); }};
-const Shown kWon{"the won game",
-                 [](MapPanels& m) {
-                   m.host.StartSequence(m.result().DoAnimateShowAtEndOfGame(nullptr, &kWinning, 1000, 4200, 1500));
-                   m.Seconds(0.5f);
-                 },
-                 [](MapPanels& m) -> SceneObject& { return m.result().object(); }};
+                  [](MapPanels& m) -> SceneObject& { return m.lost().object(); }};
+const Shown kWon{
+    "the won game",
+    [](MapPanels& m) {
+      m.host.StartSequence(m.won().DoAnimateShowAtEndOfGame(nullptr, nullptr, &kWinning, 1000, 4200, 1500));
+      m.Seconds(0.5f);
+    },
+    [](MapPanels& m) -> SceneObject& { return m.won().object(); }};
 const Shown kGoal{"the money goal",
                   [](MapPanels& m) {
-                    m.host.StartSequence(m.result().DoAnimateShowAtMoneyGoalReached(
-                        &kWinning, true, false, MapChainingEnum::None, nullptr, -1, 0, false));
+                    m.host.StartSequence(m.won().DoAnimateShowAtMoneyGoalReached(
+                        nullptr, &kWinning, true, false, MapChainingEnum::None, nullptr, -1, 0, false));
                     m.Seconds(0.5f);
                   },
-                  [](MapPanels& m) -> SceneObject& { return m.result().object(); }};
+                  [](MapPanels& m) -> SceneObject& { return m.won().object(); }};
 const Shown kMap{"the map", [](MapPanels&) {}, [](MapPanels& m) -> SceneObject& { return m.canvas->object(); }};
 
 // The buttons of a shown panel that the player can reach.
@@ -225,8 +227,8 @@ TEST(MapPanels, EveryButtonOfThePanelsTakesAClickAndATouch) {
   using Outcome = std::function<std::string(MapPanels&)>;
   const Outcome logged = [](MapPanels& m) { return Joined(m.log); };
   const Outcome card = [](MapPanels& m) { return "card " + std::to_string(m.back().SelectedIndex()); };
-  const Outcome won = [](MapPanels& m) { return "choice " + std::to_string(ToInt(m.result().PlayerChoice())); };
-  const Outcome lost = [](MapPanels& m) { return "retry " + std::to_string(ToInt(m.result().LostPlayerChoice())); };
+  const Outcome won = [](MapPanels& m) { return "choice " + std::to_string(ToInt(m.won().PlayerChoice())); };
+  const Outcome lost = [](MapPanels& m) { return "retry " + std::to_string(ToInt(m.lost().PlayerChoice())); };
   const auto child = [](const char* name) {
     return [name](MapPanels& m) -> UIButton& { return *m.back().object().FindChild(name)->Get<UIButton>(); };
   };
@@ -249,11 +251,11 @@ TEST(MapPanels, EveryButtonOfThePanelsTakesAClickAndATouch) {
        "restart 1"},
       {&kBackGameOver, "Quit", [](MapPanels& m) -> UIButton& { return m.back().QuitButton(); }, logged, "quit"},
       {&kManual, "close", [](MapPanels& m) -> UIButton& { return m.manual().CloseButton(); }, logged, "manual resume"},
-      {&kLost, "One more time", [](MapPanels& m) -> UIButton& { return m.result().RightButton(); }, lost, "retry 1"},
-      {&kWon, "Replay", [](MapPanels& m) -> UIButton& { return m.result().LeftButton(); }, won, "choice 5"},
-      {&kWon, "Leave", [](MapPanels& m) -> UIButton& { return m.result().RightButton(); }, won, "choice 1"},
-      {&kGoal, "Continue", [](MapPanels& m) -> UIButton& { return m.result().LeftButton(); }, won, "choice 4"},
-      {&kGoal, "Leave", [](MapPanels& m) -> UIButton& { return m.result().RightButton(); }, won, "choice 1"},
+      {&kLost, "One more time", [](MapPanels& m) -> UIButton& { return *m.lost()._skipButton; }, lost, "retry 1"},
+      {&kWon, "Replay", [](MapPanels& m) -> UIButton& { return *m.won()._leftButton; }, won, "choice 5"},
+      {&kWon, "Leave", [](MapPanels& m) -> UIButton& { return *m.won()._rightButton; }, won, "choice 1"},
+      {&kGoal, "Continue", [](MapPanels& m) -> UIButton& { return *m.won()._leftButton; }, won, "choice 4"},
+      {&kGoal, "Leave", [](MapPanels& m) -> UIButton& { return *m.won()._rightButton; }, won, "choice 1"},
       {&kMap, "pause", [](MapPanels& m) -> UIButton& { return *m.canvas->BackButton->Get<UIButton>(); }, logged,
        "back button"},
       {&kMap, "?", [](MapPanels& m) -> UIButton& { return *m.canvas->ManualButton->Get<UIButton>(); }, logged,
@@ -386,9 +388,9 @@ TEST(MapPanels, AfterALostGameTheMouseRestartsADay) {
   ASSERT_TRUE(map.StartGame());
   MapUICanvasController& canvas = map.canvas();
   map.game().StartSequence(map.ui().DoOnGameControllerEndOfGameLost(0, 120, 1500));
-  ResultPanelUIController& lost = *canvas.LostAnimationPanelUIController;
+  LostAnimationPanelUIController& lost = *canvas.LostAnimationPanelUIController_;
   ASSERT_TRUE(map.RunUntil([&] { return lost.IsListening(); }, 2000));
-  map.ClickInterface(lost.RightButton().object());
+  map.ClickInterface(lost._skipButton->object());
   BackPanelUIController& back = *canvas.BackPanelUIController_;
   ASSERT_TRUE(map.RunUntil([&] { return back.IsDisplayed(); }, 100));
   map.Seconds(0.5f);
