@@ -133,7 +133,7 @@ ScoreBlock BuildScoreBlock(SceneObject& card, const PanelContext& context, float
 
 Tweens& EndOfGamePanel::tweens() const { return object().scene().engine().tweens; }
 
-SceneObject& EndOfGamePanel::BuildFrame(const PanelContext& context, std::string_view showSequence) {
+SceneObject& EndOfGamePanel::BuildFrame(const PanelContext& context, std::string_view showSequence, Color cloudColor) {
   _context = context;
   SceneObject& root = object();
   // The shade takes every tap while the panel is up; the cutscene covers it when there is one.
@@ -142,21 +142,26 @@ SceneObject& EndOfGamePanel::BuildFrame(const PanelContext& context, std::string
   shade.raycastTarget = true;
   _cutsceneParent = &Stretch(root, "CutsceneParent");
 
-  PanelGlyph& topLeft = Glyph(root, "CloudTopLeft", {0.0f, 0.0f}, {210.0f, 130.0f}, {300.0f, 130.0f},
-                              PanelGlyphKind::Cloud, {palette::kPaper.r, palette::kPaper.g, palette::kPaper.b, 0.92f});
-  PanelGlyph& bottomRight = Glyph(root, "CloudBottomRight", {1.0f, 1.0f}, {-230.0f, -150.0f}, {340.0f, 140.0f},
-                                  PanelGlyphKind::Cloud, {palette::kMist.r, palette::kMist.g, palette::kMist.b, 0.92f});
-  _cloudTopLeftRT = topLeft.rectTransform();
-  _cloudBottomRightRT = bottomRight.rectTransform();
-  _cloudTopLeftHome = _cloudTopLeftRT->anchoredPosition;
-  _cloudBottomRightHome = _cloudBottomRightRT->anchoredPosition;
-
   UIImage& card =
       Image(root, "Card", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -kCardBottomMargin}, kCardSize, palette::kInk, 36.0f);
   card.outlineWidth = 3.0f;
   card.outlineColor = palette::kNight;
   card.raycastTarget = true;
   card.object().Add<CanvasGroup>();
+
+  // Two clouds sit on the card's top-left and bottom-right corners, in front of it.
+  const float cardTop = -(kCardBottomMargin + kCardSize.y);
+  const float cardSide = kCardSize.x * 0.5f;
+  const Color cloud{cloudColor.r, cloudColor.g, cloudColor.b, 0.92f};
+  PanelGlyph& topLeft = Glyph(root, "CloudTopLeft", {0.5f, 1.0f}, {-cardSide - 10.0f, cardTop - 20.0f},
+                              {230.0f, 100.0f}, PanelGlyphKind::Cloud, cloud);
+  PanelGlyph& bottomRight =
+      Glyph(root, "CloudBottomRight", {0.5f, 1.0f}, {cardSide + 10.0f, -kCardBottomMargin + 10.0f}, {260.0f, 110.0f},
+            PanelGlyphKind::Cloud, cloud);
+  _cloudTopLeftRT = topLeft.rectTransform();
+  _cloudBottomRightRT = bottomRight.rectTransform();
+  _cloudTopLeftHome = _cloudTopLeftRT->anchoredPosition;
+  _cloudBottomRightHome = _cloudBottomRightRT->anchoredPosition;
 
   _entrance = &root.Add<SequencePlayer>();
   BindInterfaceTracks(*_entrance);
@@ -286,17 +291,17 @@ void EndOfGamePanel::OnDisable() {
 WonAnimationPanelUIController& WonAnimationPanelUIController::Create(SceneObject& parent, const PanelContext& context) {
   SceneObject& root = Stretch(parent, "WonPanel");
   auto& panel = root.Add<WonAnimationPanelUIController>();
-  SceneObject& card = panel.BuildFrame(context, "panels/won");
+  SceneObject& card = panel.BuildFrame(context, "panels/won", palette::kPaper);
 
   // The goal reached: a full ring at the card's top-left corner.
   panel._hundredPercentPanel =
-      &Place(card, "HundredPercent", {0.0f, 0.0f}, kCentre, {104.0f, 104.0f}, {136.0f, 136.0f});
+      &Place(card, "HundredPercent", {0.0f, 0.0f}, kCentre, {110.0f, 110.0f}, {150.0f, 150.0f});
   auto& ring = panel._hundredPercentPanel->Add<RingGaugeGraphic>();
   ring.color = palette::kTeal;
   ring.thickness = 14.0f;
   ring.raycastTarget = false;
   ring.SetPercent(1.0f);
-  UILabel& hundred = Label(*panel._hundredPercentPanel, "Percent", kCentre, kCentre, {}, {136.0f, 50.0f}, 34.0f,
+  UILabel& hundred = Label(*panel._hundredPercentPanel, "Percent", kCentre, kCentre, {}, {150.0f, 50.0f}, 28.0f,
                            palette::kTeal, TextAlign::Center, true);
   hundred.style.valign = TextVAlign::Middle;
   hundred.text = "100 %";
@@ -613,7 +618,7 @@ LostAnimationPanelUIController& LostAnimationPanelUIController::Create(SceneObje
                                                                        const PanelContext& context) {
   SceneObject& root = Stretch(parent, "LostPanel");
   auto& panel = root.Add<LostAnimationPanelUIController>();
-  SceneObject& card = panel.BuildFrame(context, "panels/lost");
+  SceneObject& card = panel.BuildFrame(context, "panels/lost", palette::kSlate);
 
   panel._longTextField = &Text(card, "Long", 78.0f, 760.0f, 40.0f, palette::kPaper, true);
   panel._sideTextField = &Text(card, "Side", 134.0f, 900.0f, 28.0f, palette::kMist);
@@ -625,9 +630,13 @@ LostAnimationPanelUIController& LostAnimationPanelUIController::Create(SceneObje
   panel._gaugeImage->color = palette::kCoral;
   panel._gaugeImage->thickness = 16.0f;
   panel._gaugeImage->raycastTarget = false;
-  panel._percentTextField = &Label(completion, "Percent", kCentre, kCentre, {}, {170.0f, 56.0f}, 40.0f, palette::kPaper,
-                                   TextAlign::Center, true);
+  panel._percentTextField = &Label(completion, "Percent", kCentre, kCentre, {0.0f, -8.0f}, {170.0f, 56.0f}, 44.0f,
+                                   palette::kPaper, TextAlign::Center, true);
   panel._percentTextField->style.valign = TextVAlign::Middle;
+  UILabel& sign = Label(completion, "PercentSign", kCentre, kCentre, {0.0f, 30.0f}, {170.0f, 30.0f}, 24.0f,
+                        palette::kMist, TextAlign::Center);
+  sign.style.valign = TextVAlign::Middle;
+  sign.text = "%";
 
   ScoreBlock score = BuildScoreBlock(card, context, 190.0f);
   score.root->Get<RectTransform>()->SetAnchoredPosition({90.0f, 190.0f});

@@ -85,7 +85,7 @@ class EndOfGamePanel : public Component {
 
  protected:
   // Builds the shade, the cutscene slot, the clouds and the card; returns the card.
-  SceneObject& BuildFrame(const PanelContext& context, std::string_view showSequence);
+  SceneObject& BuildFrame(const PanelContext& context, std::string_view showSequence, Color cloudColor);
   // A show starts: its entrance has not asked for the cutscene yet.
   void BeginShow();
   void DestroyCutscenes();
