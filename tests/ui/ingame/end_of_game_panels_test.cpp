@@ -301,6 +301,61 @@ TEST_F(EndOfGamePanelsTest, EndOfGameCountsTheTotalAndLightsANewBest) {
   }
 }
 
+// ---- Entrance ----------------------------------------------------------------------------------
+
+// The shipped entrances: the panels come in over a moment, and what the animation announces (the
+// cutscene, the clouds, lightning, the controller's confirm) happens when it says.
+class EntranceTest : public EndOfGamePanelsTest {
+ protected:
+  EntranceTest() {
+    PanelContext context = Context();
+    context.sequences = &sequences;
+    wonWithEntrance = &WonAnimationPanelUIController::Create(canvas, context);
+    lostWithEntrance = &LostAnimationPanelUIController::Create(canvas, context);
+  }
+  SequenceLibrary sequences =
+      SequenceLibrary::LoadDirectory(std::filesystem::path(QM_DEFAULT_ASSETS_DIR) / "sequences");
+  WonAnimationPanelUIController* wonWithEntrance = nullptr;
+  LostAnimationPanelUIController* lostWithEntrance = nullptr;
+};
+
+TEST_F(EntranceTest, TheAnimationCallsTheOperationsItAnnounces) {
+  WonAnimationPanelUIController& panel = *wonWithEntrance;
+  SequenceHandle run = host.StartSequence(panel.DoAnimateShowAtMoneyGoalReached(
+      nullptr, &winning, true, false, MapChainingEnum::None, nullptr, -1, 0, false));
+  Run(kFrame);
+  auto& card = *panel.object().FindChild("Card");
+  EXPECT_LT(card.Get<CanvasGroup>()->alpha, 1.0f);  // coming in
+  EXPECT_EQ(events.currentSelectedGameObject(), nullptr);
+  Run(0.5f);
+  EXPECT_TRUE(panel.IsListening());
+  EXPECT_EQ(events.currentSelectedGameObject(), nullptr);  // the confirm comes with the buttons
+  Run(0.4f);
+  EXPECT_EQ(events.currentSelectedGameObject(), &panel._rightButton->object());
+  EXPECT_FLOAT_EQ(card.Get<CanvasGroup>()->alpha, 1.0f);
+  // The clouds drift from their places, back and forth.
+  const Vec2 home = panel.object().FindChild("CloudTopLeft")->Get<RectTransform>()->anchoredPosition;
+  Run(1.4f);
+  const Vec2 drifted = panel.object().FindChild("CloudTopLeft")->Get<RectTransform>()->anchoredPosition;
+  EXPECT_GT(drifted.x, home.x);
+  Click(*panel._rightButton);
+  Run(kFrame * 2);
+  EXPECT_FALSE(run.IsRunning());
+  panel.HidePanel();
+
+  LostAnimationPanelUIController& lostPanel = *lostWithEntrance;
+  engine.time.timeScale = 1.0f;
+  SequenceHandle lostRun = host.StartSequence(lostPanel.DoAnimateShow(nullptr, &losing, 0, 10, 1000));
+  Run(0.5f);
+  EXPECT_FALSE(lostPanel.ThunderstruckEnabled());
+  EXPECT_LT(lostPanel._completionCanvasGroup->alpha, 0.5f);
+  Run(1.0f);
+  EXPECT_TRUE(lostPanel.ThunderstruckEnabled());
+  EXPECT_FLOAT_EQ(lostPanel._completionCanvasGroup->alpha, 1.0f);
+  EXPECT_EQ(events.currentSelectedGameObject(), &lostPanel._skipButton->object());
+  lostRun.Stop();
+}
+
 // ---- Lost panel --------------------------------------------------------------------------------
 
 TEST_F(EndOfGamePanelsTest, LostPanelShowsTheShareOfTheGoalAndOffersRetry) {
