@@ -103,7 +103,7 @@ struct ScoreBlock {
   UILabel* current = nullptr;
   UILabel* goal = nullptr;
   PanelGlyph* star = nullptr;
-  UILabel* best = nullptr;
+  UILabel* best = nullptr;  // its caption is a child: they show together
 };
 
 ScoreBlock BuildScoreBlock(SceneObject& card, const PanelContext& context, float y) {
@@ -116,14 +116,15 @@ ScoreBlock BuildScoreBlock(SceneObject& card, const PanelContext& context, float
   block.goal = &Label(score, "TotalMoneyGoal", kTop, {0.0f, 0.5f}, {8.0f, 56.0f}, {460.0f, 56.0f}, 38.0f,
                       palette::kMist, TextAlign::Left);
   block.goal->style.valign = TextVAlign::Middle;
-  UILabel& caption = Label(score, "BestCaption", kTop, {1.0f, 0.5f}, {-40.0f, 140.0f}, {300.0f, 44.0f}, 28.0f,
-                           palette::kSlate, TextAlign::Right);
-  caption.style.valign = TextVAlign::Middle;
-  caption.text = context.Translate("ingame/result_best");
   block.star = &Glyph(score, "Star", kTop, {-12.0f, 140.0f}, {44.0f, 44.0f}, PanelGlyphKind::Star, kStarIdle);
   block.best = &Label(score, "BestTotalMoney", kTop, {0.0f, 0.5f}, {20.0f, 140.0f}, {400.0f, 44.0f}, 32.0f,
                       palette::kMist, TextAlign::Left, true);
   block.best->style.valign = TextVAlign::Middle;
+  // The caption stands left of the star, whose place it knows from the best's left edge.
+  UILabel& caption = Label(block.best->object(), "BestCaption", {0.0f, 0.5f}, {1.0f, 0.5f}, {-60.0f, 0.0f},
+                           {300.0f, 44.0f}, 28.0f, palette::kSlate, TextAlign::Right);
+  caption.style.valign = TextVAlign::Middle;
+  caption.text = context.Translate("ingame/result_best");
   return block;
 }
 
