@@ -38,6 +38,13 @@ inline constexpr Color kApricot{0.957f, 0.604f, 0.329f, 1.0f};
 inline constexpr Color kAqua{0.478f, 0.808f, 0.902f, 1.0f};
 }  // namespace palette
 
+// Colour arithmetic of the pictures: through a tint, darker, more transparent.
+namespace ink {
+constexpr Color Mul(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
+constexpr Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+constexpr Color Fade(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+}  // namespace ink
+
 // Stroke widths in unit-box units, shared by all pictures so they read as one family.
 namespace stroke {
 inline constexpr float kOutline = 0.06f;  // outline of a filled shape

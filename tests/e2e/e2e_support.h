@@ -153,10 +153,9 @@ struct MouseTaps {
   }
 };
 
-// The sample plan's purchases of MAP_000's first milestone by mouse, night by night, ending with
-// the third day started: the money goal comes in during it (shop types in their order:
-// HorizontalLine 0 ... HorizontalLine2Stack 8).
-inline MouseTaps Map000ToTheGoalByMouse() {
+// The sample plan's purchases of MAP_000's first milestone by mouse, night by night, up to the
+// third night's purchases (shop types in their order: HorizontalLine 0 ... HorizontalLine2Stack 8).
+inline MouseTaps Map000NightsByMouse() {
   MouseTaps t;
   t.script = "wait 9\nexpect-scene MAP_000\nscreenshot night.png\n";
   t.Buy(Shop(3), "Shop", 7);  // Diamond, the free shop
@@ -170,6 +169,12 @@ inline MouseTaps Map000ToTheGoalByMouse() {
   t.Buy(Shop(7), "Shop", 5);         // Dot
   t.Manage(7, "UpgradeButton");
   t.Buy(Shop(1), "Shop", 4);  // Square
+  return t;
+}
+
+// The same, then the third day started: the money goal comes in during it.
+inline MouseTaps Map000ToTheGoalByMouse() {
+  MouseTaps t = Map000NightsByMouse();
   t.Tap("MapUICanvas/CompletionPanel/PlayButton", 30.0);
   return t;
 }

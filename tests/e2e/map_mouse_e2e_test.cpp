@@ -24,20 +24,8 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithTheMouseOnly) {
   const fs::path data = scratch.path() / "data";
   StartInMap000(scratch, data);
 
-  // The sample plan's nights (shop types in their order: HorizontalLine 0 ... HorizontalLine2Stack 8).
-  Taps t;
-  t.script = "wait 9\nexpect-scene MAP_000\nscreenshot night.png\n";
-  t.Buy(Shop(3), "Shop", 7);  // Diamond, the free shop
-  t.Buy(Shop(5), "Shop", 0);  // HorizontalLine
-  t.PlayDay(1);
-  t.Buy(Influencer(3), "Influencer", 1);  // Sales
-  t.PlayDay(2);
-  t.Buy(Shop(2), "Shop", 8);         // HorizontalLine2Stack
-  t.Manage(5, "ExchangeButton", 3);  // to a Triangle
-  t.Drag(150);                       // shop 7 lies under the day's summary: bring it down
-  t.Buy(Shop(7), "Shop", 5);         // Dot
-  t.Manage(7, "UpgradeButton");
-  t.Buy(Shop(1), "Shop", 4);  // Square
+  // The sample plan's nights, every day started from the play button.
+  Taps t = Map000NightsByMouse();
   t.PlayDay(3);
   t.script += "expect-scene MAP_000\nscreenshot goal.png\n";
   const ToolRun run = Game(scratch, data, t.script);

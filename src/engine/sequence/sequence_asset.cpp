@@ -188,4 +188,17 @@ SequenceAsset ReadSequenceAsset(std::string name, std::string_view text) {
   return Read(Document::FromText(std::move(name), text));
 }
 
+Color SampleKeys(const std::vector<SequenceKey>& keys, float t) {
+  if (keys.empty()) return {};
+  if (t <= keys.front().time) return keys.front().value;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const SequenceKey& b = keys[i];
+    if (t < b.time) {
+      const SequenceKey& a = keys[i - 1];
+      return Lerp(a.value, b.value, Evaluate(b.ease, (t - a.time) / (b.time - a.time)));
+    }
+  }
+  return keys.back().value;
+}
+
 }  // namespace qm

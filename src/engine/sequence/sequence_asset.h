@@ -49,6 +49,10 @@ struct SequenceAsset {
   std::vector<SequenceCue> signals;  // in time order (file order among equal times)
 };
 
+// The value of a key track at time t: the first key's before it, the last key's after it, and
+// between two keys the later key's ease over the segment (nothing without keys).
+Color SampleKeys(const std::vector<SequenceKey>& keys, float t);
+
 // Throws json::DataError "<file>: <pointer>: <problem>" for anything malformed.
 SequenceAsset LoadSequenceAsset(const std::filesystem::path& file);
 // The same for text; `name` stands in for the file name in messages.

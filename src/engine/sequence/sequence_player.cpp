@@ -13,20 +13,6 @@ namespace qm {
 
 namespace {
 
-// The value of a key track at time t: the first key's before it, the last key's after it, and
-// between two keys the later key's ease over the segment.
-Color Sample(const std::vector<SequenceKey>& keys, float t) {
-  if (t <= keys.front().time) return keys.front().value;
-  for (size_t i = 1; i < keys.size(); ++i) {
-    const SequenceKey& b = keys[i];
-    if (t < b.time) {
-      const SequenceKey& a = keys[i - 1];
-      return Lerp(a.value, b.value, Evaluate(b.ease, (t - a.time) / (b.time - a.time)));
-    }
-  }
-  return keys.back().value;
-}
-
 // Whether an activation track has its target on at time t. A range that reaches the end of the
 // sequence keeps the target on there.
 bool ActiveAt(const SequenceTrack& track, float t, float duration) {
@@ -130,22 +116,22 @@ void SequencePlayer::ApplyAt(float t) {
     if (target == nullptr) continue;
     switch (track.type) {
       case SequenceTrackType::Position: {
-        const Color v = Sample(track.keys, t);
+        const Color v = SampleKeys(track.keys, t);
         target->transform.localPosition = {v.r, v.g, v.b};
         break;
       }
       case SequenceTrackType::Scale: {
-        const Color v = Sample(track.keys, t);
+        const Color v = SampleKeys(track.keys, t);
         target->transform.localScale = {v.r, v.g, v.b};
         break;
       }
-      case SequenceTrackType::Rotation: target->transform.localRotation = Sample(track.keys, t).r; break;
+      case SequenceTrackType::Rotation: target->transform.localRotation = SampleKeys(track.keys, t).r; break;
       case SequenceTrackType::Color:
       case SequenceTrackType::Alpha:
         if (float* a = track.type == SequenceTrackType::Alpha && alphaOf ? alphaOf(*target) : nullptr) {
-          *a = Sample(track.keys, t).r;
+          *a = SampleKeys(track.keys, t).r;
         } else if (Color* c = colorOf ? colorOf(*target) : nullptr) {
-          const Color v = Sample(track.keys, t);
+          const Color v = SampleKeys(track.keys, t);
           if (track.type == SequenceTrackType::Color) {
             *c = v;
           } else {

@@ -60,15 +60,6 @@ UIButton& ChoiceButton(SceneObject& parent, std::string name, Vec2 position, Col
   return button;
 }
 
-PanelGlyph& Glyph(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, PanelGlyphKind kind,
-                  Color color) {
-  auto& glyph = Place(parent, std::move(name), anchor, kCentre, position, size).Add<PanelGlyph>();
-  glyph.kind = kind;
-  glyph.color = color;
-  glyph.raycastTarget = false;
-  return glyph;
-}
-
 UILabel& Text(SceneObject& parent, std::string name, float y, float width, float fontSize, Color color,
               bool bold = false) {
   UILabel& label = Label(parent, std::move(name), kTop, kCentre, {0.0f, y}, {width, fontSize * 1.4f}, fontSize, color,

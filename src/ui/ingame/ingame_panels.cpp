@@ -42,15 +42,6 @@ int32_t CodePointCount(std::string_view text) {
   return count;
 }
 
-PanelGlyph& AddGlyph(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, PanelGlyphKind kind,
-                     Color color) {
-  auto& glyph = Place(parent, std::move(name), anchor, kCentre, position, size).Add<PanelGlyph>();
-  glyph.kind = kind;
-  glyph.color = color;
-  glyph.raycastTarget = false;
-  return glyph;
-}
-
 }  // namespace
 
 // ---- Play button -------------------------------------------------------------------------------
@@ -94,11 +85,11 @@ CompletionPanelUIController& CompletionPanelUIController::Create(SceneObject& pa
   panel._playButton->transition = Selectable::Transition::Scale;
   panel._playButton->targetGraphic = &playImage;
   PanelGlyph& playGlyph =
-      AddGlyph(playImage.object(), "Glyph", kCentre, {}, {56.0f, 56.0f}, PanelGlyphKind::PlayNight, palette::kInk);
+      Glyph(playImage.object(), "Glyph", kCentre, {}, {56.0f, 56.0f}, PanelGlyphKind::PlayNight, palette::kInk);
   panel._playButtonAnimator = &playImage.object().Add<PlayButtonAnimator>();
   panel._playButtonAnimator->glyph = &playGlyph;
-  panel._togglePlayGlyph = &AddGlyph(root, "TogglePlayGlyph", {0.0f, 0.5f}, {124.0f, 44.0f}, {30.0f, 30.0f},
-                                     PanelGlyphKind::ControllerX, palette::kSky);
+  panel._togglePlayGlyph = &Glyph(root, "TogglePlayGlyph", {0.0f, 0.5f}, {124.0f, 44.0f}, {30.0f, 30.0f},
+                                  PanelGlyphKind::ControllerX, palette::kSky);
 
   // The objective button: the day counter and the percentage beside the play button.
   UIImage& objectiveImage = Image(root, "ObjectiveButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f}, {282.0f, 134.0f},
@@ -125,8 +116,8 @@ CompletionPanelUIController& CompletionPanelUIController::Create(SceneObject& pa
   panel._percentCharacter = &Label(details, "PercentCharacter", {0.0f, 0.0f}, {0.0f, 0.5f}, {196.0f, 100.0f},
                                    {40.0f, 40.0f}, 30.0f, palette::kTeal, TextAlign::Left, true);
   panel._percentCharacter->text = "%";
-  panel._objectiveGlyph = &AddGlyph(details, "ObjectiveGlyph", {1.0f, 0.0f}, {-22.0f, 98.0f}, {30.0f, 30.0f},
-                                    PanelGlyphKind::ControllerBack, palette::kSky);
+  panel._objectiveGlyph = &Glyph(details, "ObjectiveGlyph", {1.0f, 0.0f}, {-22.0f, 98.0f}, {30.0f, 30.0f},
+                                 PanelGlyphKind::ControllerBack, palette::kSky);
 
   // The objective, shown for a moment under the panel.
   panel._objectiveText = &Label(root, "ObjectiveLabel", {0.0f, 1.0f}, {0.0f, 0.5f}, {20.0f, 30.0f}, {200.0f, 36.0f},

@@ -174,6 +174,15 @@ Tweens::Builder TweenMoneyCounter(Tweens& tweens, const void* target, std::strin
 
 }  // namespace panel_build
 
+PanelGlyph& panel_build::Glyph(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                               PanelGlyphKind kind, Color color) {
+  auto& glyph = Place(parent, std::move(name), anchor, {0.5f, 0.5f}, position, size).Add<PanelGlyph>();
+  glyph.kind = kind;
+  glyph.color = color;
+  glyph.raycastTarget = false;
+  return glyph;
+}
+
 void panel_build::BindInterfaceTracks(SequencePlayer& player) {
   player.colorOf = [](SceneObject& target) -> Color* {
     UIGraphic* graphic = target.Get<UIGraphic>();

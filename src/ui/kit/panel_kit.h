@@ -118,6 +118,9 @@ namespace panel_build {
 // colour of the target's graphic, alpha tracks the alpha of its CanvasGroup when it has one
 // (fading a whole block), else of its graphic.
 void BindInterfaceTracks(SequencePlayer& player);
+// A small flat picture centred at `anchor` of the parent's rectangle plus `position`.
+PanelGlyph& Glyph(SceneObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, PanelGlyphKind kind,
+                  Color color);
 // The fill of the panels' text buttons.
 inline constexpr Color kButtonFill{palette::kNight.r, palette::kNight.g, palette::kNight.b, 1.0f};
 // A rounded button with a text, its focus highlight added before it.

@@ -31,9 +31,9 @@ constexpr float kPi = 3.14159265358979f;
 
 // ---- Helpers -----------------------------------------------------------------------------------
 
-constexpr Color Mul(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
-constexpr Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-constexpr Color Fade(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+using ink::Fade;
+using ink::Mul;
+using ink::Shade;
 constexpr Color Mix(Color a, Color b, float t) { return Lerp(a, b, t); }
 
 struct Tint {

@@ -81,22 +81,7 @@ void CutsceneBaseUIController::OnSequenceFinished() {
 
 // ---- SequenceTail ------------------------------------------------------------------------------
 
-namespace {
-
-// A key track's value at t, as the player samples it.
-Color SampleAt(const std::vector<SequenceKey>& keys, float t) {
-  if (t <= keys.front().time) return keys.front().value;
-  for (size_t i = 1; i < keys.size(); ++i) {
-    const SequenceKey& b = keys[i];
-    if (t < b.time) {
-      const SequenceKey& a = keys[i - 1];
-      return Lerp(a.value, b.value, Evaluate(b.ease, (t - a.time) / (b.time - a.time)));
-    }
-  }
-  return keys.back().value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SequenceAsset SequenceTail(const SequenceAsset& asset, float from) {
   SequenceAsset tail;
@@ -108,7 +93,7 @@ SequenceAsset SequenceTail(const SequenceAsset& asset, float from) {
     cut.target = track.target;
     cut.pointer = track.pointer;
     if (!track.keys.empty()) {
-      cut.keys.push_back({0.0f, SampleAt(track.keys, from), Ease::Linear});
+      cut.keys.push_back({0.0f, SampleKeys(track.keys, from), Ease::Linear});
       for (const SequenceKey& key : track.keys) {
         if (key.time > from) cut.keys.push_back({key.time - from, key.value, key.ease});
       }
