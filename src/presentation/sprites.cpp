@@ -40,12 +40,7 @@ constexpr float kPi = 3.14159265358979f;
 using ink::Fade;
 using ink::Mul;
 using ink::Shade;
-
-// Passes every colour of a picture through its tint.
-struct Tint {
-  Color tint;
-  Color operator()(Color c) const { return Mul(c, tint); }
-};
+using ink::Tint;
 
 // ---- Geometry ------------------------------------------------------------------------------------
 

@@ -43,6 +43,11 @@ namespace ink {
 constexpr Color Mul(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
 constexpr Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 constexpr Color Fade(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+// Passes every colour of a picture through its tint.
+struct Tint {
+  Color tint;
+  Color operator()(Color c) const { return Mul(c, tint); }
+};
 }  // namespace ink
 
 // Stroke widths in unit-box units, shared by all pictures so they read as one family.

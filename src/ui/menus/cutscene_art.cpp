@@ -34,12 +34,8 @@ constexpr float kPi = 3.14159265358979f;
 using ink::Fade;
 using ink::Mul;
 using ink::Shade;
+using ink::Tint;
 constexpr Color Mix(Color a, Color b, float t) { return Lerp(a, b, t); }
-
-struct Tint {
-  Color tint;
-  Color operator()(Color c) const { return Mul(c, tint); }
-};
 
 Rect Box(float x0, float y0, float x1, float y1) { return {x0, y0, x1 - x0, y1 - y0}; }
 
