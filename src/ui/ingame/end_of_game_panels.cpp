@@ -376,6 +376,12 @@ void WonAnimationPanelUIController::OnEntranceSignal(std::string_view signal) {
 
 void WonAnimationPanelUIController::AcceptOrSkipButtonDisplayed() { SelectForController(*_rightButton); }
 
+void WonAnimationPanelUIController::OnDisable() {
+  EndOfGamePanel::OnDisable();
+  // A hidden panel answers nothing: its next show wires the buttons again.
+  _rightButton->onClick.Clear();
+}
+
 void WonAnimationPanelUIController::WireChoices(int32_t left, const std::string& leftKey, int32_t right,
                                                 const std::string& rightKey) {
   _leftButtonTextField->text = _context.Translate(leftKey);

@@ -149,6 +149,7 @@ class WonAnimationPanelUIController : public EndOfGamePanel {
   void OnPlayerChoiceButtonClick(int32_t choice) { OnChoiceClick(choice); }
   // Enables the confirm category and selects the right button (called by the entrance).
   void AcceptOrSkipButtonDisplayed();
+  void OnDisable() override;
 
   WonPanelPlayerChoiceEnum PlayerChoice() const { return _playerChoice; }
   void SetPlayerChoice(WonPanelPlayerChoiceEnum choice) { _playerChoice = choice; }
