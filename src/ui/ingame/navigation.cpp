@@ -40,15 +40,6 @@ std::string_view NameOf(InGameBrowserActionTypeEnum type) {
   return "Unknown";
 }
 
-void UseGameNavigationInput(EventSystem& events) {
-  events.moveInput = [] {
-    return Vec2{InputControlsHelper::GetAxis(InputAction::UIHorizontal),
-                InputControlsHelper::GetAxis(InputAction::UIVertical)};
-  };
-  events.submitInput = [] { return InputControlsHelper::GetButtonDown(InputAction::UISubmit); };
-  events.cancelInput = [] { return InputControlsHelper::GetButtonDown(InputAction::UICancel); };
-}
-
 // ---- MapElementSelectable ----------------------------------------------------------------------
 
 InGameElementSelectableType MapElementSelectable::ElementSelectableType() const {

@@ -87,10 +87,6 @@ enum class InGameBrowserActionTypeEnum : int32_t {
 std::string_view NameOf(InGameElementTypeEnum type);
 std::string_view NameOf(InGameBrowserActionTypeEnum type);
 
-// Gives an event system the game's navigation: moves from the UIHorizontal and UIVertical axes,
-// submit from UISubmit and cancel from UICancel pressed, all read through InputControlsHelper.
-void UseGameNavigationInput(EventSystem& events);
-
 // An item of a browser: its position in the browser and the kind of element it belongs to.
 class IInGameBrowserItem {
  public:

@@ -148,4 +148,13 @@ void ExtendedButton::OnPointerUp(PointerEventData& eventData) {
   object().transform.localScale = _normalScale;
   shrunk_ = false;
 }
+void UseGameNavigationInput(EventSystem& events) {
+  events.moveInput = [] {
+    return Vec2{InputControlsHelper::GetAxis(InputAction::UIHorizontal),
+                InputControlsHelper::GetAxis(InputAction::UIVertical)};
+  };
+  events.submitInput = [] { return InputControlsHelper::GetButtonDown(InputAction::UISubmit); };
+  events.cancelInput = [] { return InputControlsHelper::GetButtonDown(InputAction::UICancel); };
+}
+
 }  // namespace qm

@@ -78,4 +78,8 @@ class ExtendedButton : public UIButton {
   Vec3 _normalScale{1.0f, 1.0f, 1.0f};
   bool shrunk_ = false;
 };
+// Gives an event system the game's navigation: moves from the UIHorizontal and UIVertical axes,
+// submit from UISubmit and cancel from UICancel pressed, all read through InputControlsHelper.
+void UseGameNavigationInput(EventSystem& events);
+
 }  // namespace qm
