@@ -43,14 +43,15 @@ struct Arguments {
   std::optional<fs::path> dataDir;
   int32_t width = 1280;
   int32_t height = 720;
+  std::optional<std::pair<int, int>> date;  // (day, month) standing in for today's date
 };
 
 constexpr double kUnscriptedHeadlessSeconds = 10.0;
 
 constexpr const char* kUsage =
-    "usage: quillmark [--assets DIR] [--data-dir DIR] [--size WxH] [--software]\n"
+    "usage: quillmark [--assets DIR] [--data-dir DIR] [--size WxH] [--software] [--date DAY-MONTH]\n"
     "       quillmark --headless [--script FILE] [--screenshot FILE.png] [--assets DIR] [--data-dir DIR] "
-    "[--size WxH]\n";
+    "[--size WxH] [--date DAY-MONTH]\n";
 
 // Throws std::invalid_argument with the problem.
 Arguments ParseArguments(int argc, char** argv) {
@@ -73,6 +74,15 @@ Arguments ParseArguments(int argc, char** argv) {
       a.assets = value();
     } else if (arg == "--data-dir") {
       a.dataDir = value();
+    } else if (arg == "--date") {
+      const std::string date = value();
+      int day = 0, month = 0;
+      char extra = 0;
+      if (std::sscanf(date.c_str(), "%d-%d%c", &day, &month, &extra) != 2 || month < 1 || month > 12 || day < 1 ||
+          day > 31) {
+        throw std::invalid_argument("--date takes DAY-MONTH (31-10 for October 31st), not \"" + date + "\"");
+      }
+      a.date = std::pair{day, month};
     } else if (arg == "--size") {
       const std::string size = value();
       int w = 0, h = 0;
@@ -150,6 +160,7 @@ int Run(const Arguments& args) {
   options.assetsDir = args.assets;
   options.dataDir = dataDir;
   options.version = QM_VERSION;
+  if (args.date) options.today = CalendarDate{args.date->first, args.date->second};
   options.platform = args.headless ? "Linux (headless)" : "Linux";
   PlatformHooks platform;
   platform.audio = &audio.mixer();

@@ -33,7 +33,16 @@ SceneTransitionUIController::Fade SceneTransitionUIController::Resolve(std::opti
               out.value_or(s.SceneTransitionDefaultFadeOutDuration), color.value_or(s.SceneTransitionDefaultColor)};
 }
 
-bool SceneTransitionUIController::IsTransitioning() const { return _running.IsRunning(); }
+bool SceneTransitionUIController::IsTransitioning() const { return _running.IsRunning() || _waiting.has_value(); }
+
+Sequence SceneTransitionUIController::DoThenWaiting(Sequence first) {
+  co_await first;
+  while (_waiting) {
+    Waiting next = std::move(*_waiting);
+    _waiting.reset();
+    co_await DoTransitionToScene(std::move(next.sceneName), next.fade);
+  }
+}
 
 TweenId SceneTransitionUIController::FadeAlpha(float to, float duration) {
   ShapeRenderer* image = _sceneTransitionImage;
@@ -48,16 +57,24 @@ void SceneTransitionUIController::TransitionToScene(const std::string& sceneName
                                                     std::optional<float> transitionFadeInDuration,
                                                     std::optional<float> transitionFadeOutDuration,
                                                     std::optional<Color> transitionColor) {
-  _running = StartSequence(
-      DoTransitionToScene(sceneName, Resolve(transitionFadeInDuration, transitionFadeOutDuration, transitionColor)));
+  const Fade fade = Resolve(transitionFadeInDuration, transitionFadeOutDuration, transitionColor);
+  if (_running.IsRunning()) {
+    _waiting = Waiting{sceneName, fade};
+    return;
+  }
+  _running = StartSequence(DoThenWaiting(DoTransitionToScene(sceneName, fade)));
 }
 
 void SceneTransitionUIController::TransitionToSceneAsync(const std::string& sceneName,
                                                          std::optional<float> transitionFadeInDuration,
                                                          std::optional<float> transitionFadeOutDuration,
                                                          std::optional<Color> transitionColor) {
-  _running = StartSequence(DoTransitionToSceneAsync(
-      sceneName, Resolve(transitionFadeInDuration, transitionFadeOutDuration, transitionColor)));
+  const Fade fade = Resolve(transitionFadeInDuration, transitionFadeOutDuration, transitionColor);
+  if (_running.IsRunning()) {
+    _waiting = Waiting{sceneName, fade};  // the start-up's transition never waits in practice
+    return;
+  }
+  _running = StartSequence(DoThenWaiting(DoTransitionToSceneAsync(sceneName, fade)));
 }
 
 Sequence SceneTransitionUIController::DoTransitionToScene(std::string sceneName, Fade fade) {

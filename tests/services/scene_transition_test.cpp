@@ -81,6 +81,32 @@ TEST(SceneTransitionTest, FadesInSwapsTheActiveSceneAndFadesOut) {
   }
 }
 
+TEST(SceneTransitionTest, ARequestDuringATransitionWaitsForItAndIsNeverLost) {
+  for (bool async : {false, true}) {
+    SCOPED_TRACE(async ? "during the start-up's transition" : "during a transition");
+    World w;
+    // Content scenes make themselves active when they come in, as the game's do.
+    for (const char* name : {"A", "B", "C"}) {
+      w.engine.RegisterSceneBuilder(name, [&w](Scene& scene) { w.engine.SetActiveScene(&scene); });
+    }
+    if (async) {
+      w.transition->TransitionToSceneAsync("B", 0.2f, 0.3f);
+    } else {
+      w.transition->TransitionToScene("B", 0.2f, 0.3f);
+    }
+    for (int i = 0; i < 35; ++i) w.engine.Frame(kFrame);  // into the fade-out
+    ASSERT_EQ(w.engine.activeScene()->name(), "B");
+    w.transition->TransitionToScene("C", 0.2f, 0.3f);
+    w.transition->TransitionToScene("A", 0.2f, 0.3f);  // the last request wins
+    EXPECT_TRUE(w.transition->IsTransitioning());
+    w.RunTransition();
+    EXPECT_EQ(w.Loaded(), (std::vector<std::string>{"Global", "A"}));
+    EXPECT_EQ(w.engine.activeScene()->name(), "A");
+    EXPECT_FALSE(w.transition->TransitionCanvas()->activeSelf());
+    EXPECT_EQ(w.transition->TransitionImage()->color.a, 0.0f);
+  }
+}
+
 TEST(SceneTransitionTest, DefaultsComeFromTheSettings) {
   World w;
   w.settings.SceneTransitionDefaultFadeInDuration = 0.1f;

@@ -105,7 +105,9 @@ GameApp::GameApp(GameOptions options, PlatformHooks platform)
   store_.QuitApplication = platform_.quit;
   sound_ = std::make_unique<SoundManager>(engine_, *platform_.audio, audio_, *preferences_);
   sound_->LoadPreferences();
-  userData_ = std::make_unique<UserDataManager>(config_.catalogue, config_.settings);
+  DateProvider today;
+  if (options_.today) today = [date = *options_.today] { return date; };
+  userData_ = std::make_unique<UserDataManager>(config_.catalogue, config_.settings, today);
 
   RegisterScenes();
 }

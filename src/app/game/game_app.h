@@ -45,6 +45,8 @@ struct GameOptions {
   std::string version;
   std::string platform;
   bool logToFile = true;
+  // The date the calendar reads for the Map of the Moment; none: the device's local date.
+  std::optional<CalendarDate> today;
 };
 
 // What the game asks of the platform.

@@ -19,9 +19,7 @@ namespace qm {
 namespace {
 
 void GoTo(const std::string& sceneName) {
-  if (PersistenceManager::SceneTransition != nullptr && !PersistenceManager::SceneTransition->IsTransitioning()) {
-    PersistenceManager::SceneTransition->TransitionToScene(sceneName);
-  }
+  if (PersistenceManager::SceneTransition != nullptr) PersistenceManager::SceneTransition->TransitionToScene(sceneName);
 }
 
 // Makes its scene the active one when it starts, plays the scene's music, and moves on when
