@@ -18,6 +18,7 @@ class LeaderboardManager;
 class Localisation;
 class MapEntryConfigLibrarySO;
 class NotificationManager;
+class Preferences;
 class StoreManager;
 class UserDataManager;
 
@@ -45,6 +46,8 @@ struct MenusContext {
   std::function<void(bool fullscreen, int width, int height)> setFullscreen;
   bool isDesktop = true;  // the full-screen and quit buttons exist only there
   std::string version;    // the application's version, as the credits show it
+  // The preferences store, where the menu keeps "IsFullscreen"; none: the switch is not stored.
+  Preferences* preferences = nullptr;
 };
 
 }  // namespace qm
