@@ -170,6 +170,8 @@ int Run(const Arguments& args) {
   platform.setTargetFrameRate = [&targetFps](int32_t fps) { targetFps = fps; };
   platform.quit = [&running] { running = false; };
   platform.keyPressed = [&input](std::string_view key) { return input.KeyPressed(key); };
+  platform.keyReleased = [&input](std::string_view key) { return input.KeyReleased(key); };
+  if (!args.headless) platform.setFullscreen = [&video](bool fullscreen) { video.SetFullscreen(fullscreen); };
   GameApp app(options, platform);
 
   Engine& engine = app.engine();

@@ -25,6 +25,8 @@
 #include "ui/menus/cutscene_art.h"
 #include "ui/menus/cutscene_templates.h"
 #include "ui/menus/cutscenes.h"
+#include "ui/menus/menu_scene.h"
+#include "ui/menus/vignettes.h"
 
 namespace qm {
 
@@ -96,6 +98,7 @@ GameApp::GameApp(GameOptions options, PlatformHooks platform)
 
   RegisterSpriteDrawings(drawables_);
   RegisterCutsceneDrawings(drawables_);
+  RegisterVignetteDrawings(drawables_);
   render_ = std::make_unique<RenderSystem>(drawables_, platform_.textMeasure);
   if (platform_.viewport) render_->settings.viewport = platform_.viewport();
 
@@ -226,6 +229,37 @@ std::string GameApp::ActiveSceneName() const {
 
 // ---- Scenes ------------------------------------------------------------------------------------
 
+MenusContext GameApp::MenusContextOf() {
+  MenusContext menus;
+  menus.panels.settings = &config_.settings;
+  menus.panels.sound = sound_.get();
+  menus.panels.localisation = localisation_.get();
+  menus.panels.sequences = &sequences_;
+  menus.render = &render_->settings;
+  menus.pointer = &pointer_;
+  menus.userData = userData_.get();
+  menus.catalogue = &config_.catalogue;
+  menus.localisation = localisation_.get();
+  menus.store = &store_;
+  menus.achievements = achievementManager_.get();
+  menus.leaderboards = leaderboards_.get();
+  menus.notifications = &notifications_;
+  menus.keyReleased = [this](std::string_view key) { return platform_.keyReleased && platform_.keyReleased(key); };
+  menus.quit = [this] {
+    if (platform_.quit) platform_.quit();
+  };
+  if (platform_.setFullscreen) {
+    menus.setFullscreen = [this](bool fullscreen, int, int) { platform_.setFullscreen(fullscreen); };
+    menus.screenResolution = [this] {
+      const Viewport v = render_->settings.viewport;
+      return std::pair<int, int>{v.width, v.height};
+    };
+  }
+  menus.version = options_.version;
+  menus.preferences = preferences_;
+  return menus;
+}
+
 void GameApp::RegisterScenes() {
   engine_.RegisterSceneBuilder(std::string(kLoadingSceneName), [this](Scene& scene) { BuildLoadingScene(scene); });
   engine_.RegisterSceneBuilder(std::string(LoadingScreen::kGlobalSceneName),
@@ -245,8 +279,8 @@ void GameApp::RegisterScenes() {
   const std::string tutorialScene = "MAP_TUTO";
   placeholder("Intro", PlaceholderScene{"Intro", localisation_->Translate("placeholder/intro"), tutorialScene, "",
                                         "music_a", [this] { userData_->UpdateGameData_HasSeenIntro(); }});
-  placeholder("MenuScene", PlaceholderScene{"MenuScene", localisation_->Translate("placeholder/menu"), "MapEntryScene",
-                                            "", audio_.MenuMusic, nullptr});
+  const MenusContext menus = MenusContextOf();
+  engine_.RegisterSceneBuilder("MenuScene", [menus](Scene& scene) { BuildMenuScene(scene, menus); });
   placeholder("MapEntryScene", PlaceholderScene{"MapEntryScene", localisation_->Translate("placeholder/map_entry"), "",
                                                 "MenuScene", "", nullptr});
   placeholder("LanguageSelectionScene", PlaceholderScene{"LanguageSelectionScene", "", "", "MenuScene", "", nullptr});

@@ -31,6 +31,7 @@
 #include "services/leaderboard_manager.h"
 #include "services/notification_manager.h"
 #include "services/store_manager.h"
+#include "ui/menus/menus_context.h"
 
 namespace qm {
 
@@ -56,8 +57,11 @@ struct PlatformHooks {
   const ITextMeasure* textMeasure = nullptr;  // optional
   std::function<Viewport()> viewport;         // the window's pixel size
   std::function<void(int32_t)> setTargetFrameRate;
-  std::function<void()> quit;                        // ends the frame loop
-  std::function<bool(std::string_view)> keyPressed;  // the key (by name) went down this frame
+  std::function<void()> quit;                         // ends the frame loop
+  std::function<bool(std::string_view)> keyPressed;   // the key (by name) went down this frame
+  std::function<bool(std::string_view)> keyReleased;  // the key (by name) came up this frame
+  // Switches between full screen and a window of 80 % of the screen; none: there is no window.
+  std::function<void(bool fullscreen)> setFullscreen;
 };
 
 // The whole game without its platform: configuration, services, scenes and start-up. The
@@ -110,6 +114,8 @@ class GameApp {
  private:
   // Stops (and lets again) the frame loop's fixed steps, the day simulation's clock.
   void HoldFixedSteps(bool hold);
+  // What the screens around the maps are built from.
+  MenusContext MenusContextOf();
   void RegisterScenes();
   std::optional<Vec2> ScreenPositionOf(const SceneObject& object) const;
   void BuildLoadingScene(Scene& scene);
