@@ -41,6 +41,8 @@ constexpr size_t kMinimumSlots = 4;
 constexpr float kPanelSpacing = 24.0f;
 constexpr float kRowTop = 200.0f;
 constexpr float kRowWidth = 1840.0f;
+constexpr float kSideMargin = 40.0f;
+constexpr float kBottomRoom = 110.0f;  // under the row: the locked milestone's message
 
 // "{0}" in a translated line replaced by a value.
 std::string Format(std::string line, const std::string& value) {
@@ -65,7 +67,8 @@ UIImage& Fill(SceneObject& look, Color color, float cornerRadius) {
 
 UILabel& Caption(SceneObject& parent, std::string name, Vec2 position, Vec2 size, float fontSize, Color color,
                  bool bold = false) {
-  UILabel& label = Label(parent, std::move(name), kTop, kCentre, position, size, fontSize, color, TextAlign::Center, bold);
+  UILabel& label =
+      Label(parent, std::move(name), kTop, kCentre, position, size, fontSize, color, TextAlign::Center, bold);
   label.style.valign = TextVAlign::Middle;
   return label;
 }
@@ -130,8 +133,8 @@ SavedMapCompletionPanelUIController& SavedMapCompletionPanelUIController::Create
   panel._gaugeImage->thickness = 14.0f;
   panel._gaugeImage->raycastTarget = false;
   panel._gaugeImage->SetPercent(0.0f);
-  panel._percentTextField = &Label(root, "Percent", kCentre, kCentre, {}, {150.0f, 60.0f}, 40.0f, palette::kPaper,
-                                   TextAlign::Center, true);
+  panel._percentTextField =
+      &Label(root, "Percent", kCentre, kCentre, {}, {150.0f, 60.0f}, 40.0f, palette::kPaper, TextAlign::Center, true);
   panel._percentTextField->style.valign = TextVAlign::Middle;
   root.SetActive(false);
   return panel;
@@ -195,9 +198,8 @@ EntryMapPanelUIController& EntryMapPanelUIController::Create(SceneObject& parent
       context.Translate("menus/entry_goal");
   Glyph(*panel._moneyGoalPanel, "Coin", kTop, {-110.0f, 66.0f}, {36.0f, 36.0f}, PanelGlyphKind::Coin, palette::kGold)
       .raycastTarget = false;
-  panel._totalMoneyText =
-      &Caption(*panel._moneyGoalPanel, "TotalMoney", {10.0f, 66.0f}, {kSize.x - 80.0f, 52.0f}, 44.0f, palette::kGold,
-               true);
+  panel._totalMoneyText = &Caption(*panel._moneyGoalPanel, "TotalMoney", {10.0f, 66.0f}, {kSize.x - 80.0f, 52.0f},
+                                   44.0f, palette::kGold, true);
 
   panel._completionPanelUIController = &SavedMapCompletionPanelUIController::Create(root, context);
   panel._completedPanelUIController = &SavedMapCompletedPanelUIController::Create(root, context);
@@ -546,13 +548,25 @@ void MapEntrySceneUIController::SetupNavigation() {
     back.selectOnUp = back.selectOnLeft = nullptr;
     back.selectOnDown = back.selectOnRight = !shown.empty() ? &shown.front()->PlayButton() : nullptr;
   }
-  // Wider than the row (an entry with many milestones): the row shrinks to fit.
-  if (_milestonesRow != nullptr) {
-    const auto count = static_cast<float>(shown.size());
-    const float width = count * EntryMapPanelUIController::kSize.x + std::max(0.0f, count - 1.0f) * kPanelSpacing;
-    const float scale = width > kRowWidth ? kRowWidth / width : 1.0f;
-    _milestonesRow->transform.localScale = Vec3{scale, scale, 1.0f};
-  }
+  _shownPanels = shown.size();
+  FitMilestonesRow();
+}
+
+void MapEntrySceneUIController::FitMilestonesRow() {
+  if (_milestonesRow == nullptr || _milestonesRow->parent() == nullptr) return;
+  const RectTransform* area = _milestonesRow->parent()->Get<RectTransform>();
+  if (area == nullptr || area->size().x <= 0.0f) return;
+  // The row shrinks when its panels do not fit the safe area (many milestones, a narrow or a
+  // short window), leaving room for the message under it.
+  const auto count = static_cast<float>(_shownPanels);
+  const float width = count * EntryMapPanelUIController::kSize.x + std::max(0.0f, count - 1.0f) * kPanelSpacing;
+  const float availableWidth = area->size().x - 2.0f * kSideMargin;
+  const float availableHeight = area->size().y - kRowTop - kBottomRoom;
+  float scale = 1.0f;
+  if (width > availableWidth && width > 0.0f) scale = availableWidth / width;
+  scale = std::min(scale, availableHeight / EntryMapPanelUIController::kSize.y);
+  scale = std::max(scale, 0.1f);
+  _milestonesRow->transform.localScale = Vec3{scale, scale, 1.0f};
 }
 
 void MapEntrySceneUIController::StartListeningToUserInput() { _listenToUserInput = true; }
@@ -664,6 +678,7 @@ void MapEntrySceneUIController::OnBackButtonClick() {
 }
 
 void MapEntrySceneUIController::Update() {
+  FitMilestonesRow();
   const bool escapeReleased = _context.keyReleased && _context.keyReleased("Escape");
   if (!InputControlsHelper::GetButtonDown(InputAction::UICancel) && !escapeReleased) return;
   if (_lbPanelUIController != nullptr && _lbPanelUIController->IsOpen()) {
@@ -700,9 +715,9 @@ void BuildMapEntryScene(Scene& scene, const MenusContext& context) {
   title.style.valign = TextVAlign::Middle;
 
   UIImage& backPicture =
-      Image(safe, "BackButton", {0.0f, 0.0f}, {0.0f, 0.0f}, {40.0f, 40.0f}, {240.0f, 84.0f}, kPanelFill, 42.0f);
-  UILabel& backText = Label(backPicture.object(), "Text", kCentre, kCentre, {}, {240.0f, 84.0f}, 34.0f,
-                            palette::kPaper, TextAlign::Center, true);
+      Image(safe, "BackButton", {0.0f, 0.0f}, {0.0f, 0.0f}, {40.0f, 40.0f}, {240.0f, 84.0f}, palette::kSlate, 42.0f);
+  UILabel& backText = Label(backPicture.object(), "Text", kCentre, kCentre, {}, {240.0f, 84.0f}, 34.0f, palette::kPaper,
+                            TextAlign::Center, true);
   backText.style.valign = TextVAlign::Middle;
   backText.text = panels.Translate("menus/entry_back");
   ExtendedButton& back = MakeButton(backPicture);
@@ -723,8 +738,8 @@ void BuildMapEntryScene(Scene& scene, const MenusContext& context) {
       if (entry != nullptr) slots = std::max(slots, entry->MilestonedMaps.size());
     }
   }
-  LeaderboardManager* leaderboards = context.leaderboards != nullptr ? context.leaderboards
-                                                                     : PersistenceManager::Leaderboards;
+  LeaderboardManager* leaderboards =
+      context.leaderboards != nullptr ? context.leaderboards : PersistenceManager::Leaderboards;
   std::vector<EntryMapPanelUIController*> milestones;
   for (size_t k = 0; k < slots; ++k) {
     const std::string number = std::to_string(k + 1);
@@ -740,6 +755,7 @@ void BuildMapEntryScene(Scene& scene, const MenusContext& context) {
   auto& motm =
       EntryMapPanelUIController::Create(additional, panels, "EntryMap_MotM", panels.Translate("menus/entry_motm"));
   motm.SetServices(context.userData, leaderboards);
+  motm.CaptionText().style.size = 25.0f;  // a longer heading than the milestones'
   motm.Background().outlineWidth = 4.0f;
   motm.Background().outlineColor = palette::kGold;
 

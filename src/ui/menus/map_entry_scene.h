@@ -94,7 +94,7 @@ class EntryMapPanelUIController : public Component {
   static constexpr std::string_view LB_BUTTON_NO_CONNECTION_ANIMATION = "EntryMapLBButtonNoConnectionAnimation";
   static constexpr std::string_view NO_LB_LOG = ": no lb found or no connection?";
   static constexpr std::string_view NO_SCORES_LOG = ": no scores";
-  static constexpr Vec2 kSize{330.0f, 660.0f};
+  static constexpr Vec2 kSize{330.0f, 720.0f};
 
   // `caption`: the panel's heading ("Milestone 2", "Map of the Moment").
   static EntryMapPanelUIController& Create(SceneObject& parent, const PanelContext& context, std::string name,
@@ -209,6 +209,7 @@ class MapEntrySceneUIController : public Component {
  private:
   void Select(SceneObject* object);
   void SetupNavigation();
+  void FitMilestonesRow();
   void TransitionTo(const std::string& sceneName);
   void OpenLeaderboard(const MapConfigSO* mapConfig);
   void RefusePlay();
@@ -217,6 +218,7 @@ class MapEntrySceneUIController : public Component {
   MenusContext _context;
   SceneObject* _selectedBeforeLB = nullptr;
   bool _listenToUserInput = false;
+  size_t _shownPanels = 0;
   SequenceHandle _listening;
   std::vector<Subscription> _subscriptions;
 };
