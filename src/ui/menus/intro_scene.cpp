@@ -150,6 +150,10 @@ void BuildIntroScene(Scene& scene, const MenusContext& context) {
   music.group = AudioGroup::Music;
   music.volume = 0.8f;
   auto& sounds = stage.CreateChild("Sounds").Add<AudioSource>();
+  if (SoundManager* service = context.panels.Sound()) {
+    music.audio = &service->audio();
+    sounds.audio = &service->audio();
+  }
 
   SceneObject& safe = SafeArea(canvas);
   UILabel& presents = LocalisedText(safe, "PresentsText", context, "intro/presents", {0.5f, 0.0f}, {0.5f, 0.5f},
