@@ -184,7 +184,7 @@ void BuildCreditsScene(Scene& scene, const MenusContext& context) {
   Line(panel3.object(), "Thanks", context, "credits/thanks", 580.0f, 72.0f, palette::kGold, true);
   controller._canvasGroupPanel3 = &panel3;
 
-  UIButton& skip = TextButton(safe, "SkipButton", {0.0f, 1.0f}, {230.0f, -90.0f}, {360.0f, 96.0f},
+  UIButton& skip = TextButton(safe, "SkipButton", {0.0f, 1.0f}, {250.0f, -90.0f}, {420.0f, 96.0f},
                               context.panels.Translate("credits/skip"));
   if (SceneObject* text = skip.object().FindChild("Text")) {
     if (UILabel* label = text->Get<UILabel>()) Localise(*label, context, "credits/skip");

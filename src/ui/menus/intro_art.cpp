@@ -30,6 +30,8 @@ namespace {
 
 // The street's line, from the top: where the shops stand and the walkers walk.
 constexpr float kStreetY = 700.0f;
+// Where the title stands, clear of the shops' signs; the maker-presents line stands there before it.
+constexpr float kTitleY = IntroArtLayout::kTitleY;
 constexpr Vec2 kTop{0.5f, 0.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
@@ -211,7 +213,7 @@ IntroArt BuildIntroArt(SceneObject& stage) {
   const Color walkers[] = {kGold, kSky, kRose, kMint, kAqua};
   for (int i = 0; i < 5; ++i) {
     Walker(street, "Walker_" + std::to_string(i + 1), {-1400.0f, kStreetY + 70.0f + 22.0f * static_cast<float>(i % 3)},
-           64.0f, walkers[static_cast<size_t>(i)]);
+           88.0f, walkers[static_cast<size_t>(i)]);
   }
 
   // The clock in the corner, and its needles.
@@ -223,13 +225,12 @@ IntroArt BuildIntroArt(SceneObject& stage) {
   ClockPart(clock, "HourNeedle", IntroClockGraphic::Part::HourNeedle, 80.0f);
   art.clockNeedle = &ClockPart(clock, "Needle", IntroClockGraphic::Part::MinuteNeedle, 80.0f).object();
 
-  // The title over the street, and above it the place of the maker-presents line.
-  SceneObject& title = panel_build::Place(stage, "Title", kTop, {0.5f, 0.5f}, {0.0f, 330.0f}, {1400.0f, 220.0f});
+  // The title over the street.
+  SceneObject& title = panel_build::Place(stage, "Title", kTop, {0.5f, 0.5f}, {0.0f, kTitleY}, {1400.0f, 220.0f});
   title.Add<CanvasGroup>().alpha = 0.0f;
   UILabel& name = panel_build::Label(title, "Name", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1400.0f, 200.0f}, 168.0f,
                                      kPaper, TextAlign::Center, true);
   name.text = "Quillmark";
-  art.presentsArea = &panel_build::Place(stage, "Presents", kTop, {0.5f, 0.5f}, {0.0f, 330.0f}, {1600.0f, 120.0f});
   return art;
 }
 

@@ -25,10 +25,15 @@ class IntroClockGraphic : public UIGraphic {
   void Draw(DrawList& list, const RenderContext& context) override;
 };
 
+struct IntroArtLayout {
+  // How far below the top the title's middle stands (canvas units); the maker-presents line,
+  // shown before the title, stands there too.
+  static constexpr float kTitleY = 260.0f;
+};
+
 // What the intro's code drives beside the sequence.
 struct IntroArt {
-  SceneObject* clockNeedle = nullptr;   // the clock's minute needle, turned by the second clock
-  SceneObject* presentsArea = nullptr;  // where the maker-presents line stands, over the street
+  SceneObject* clockNeedle = nullptr;  // the clock's minute needle, turned by the second clock
 };
 
 // Builds the picture under `stage` (stretched over it), the object of the intro's sequence player.

@@ -156,8 +156,9 @@ void BuildIntroScene(Scene& scene, const MenusContext& context) {
   }
 
   SceneObject& safe = SafeArea(canvas);
-  UILabel& presents = LocalisedText(safe, "PresentsText", context, "intro/presents", {0.5f, 0.0f}, {0.5f, 0.5f},
-                                    {0.0f, 330.0f}, {1600.0f, 120.0f}, 64.0f, palette::kPaper, TextAlign::Center);
+  UILabel& presents =
+      LocalisedText(safe, "PresentsText", context, "intro/presents", {0.5f, 0.0f}, {0.5f, 0.5f},
+                    {0.0f, IntroArtLayout::kTitleY}, {1600.0f, 120.0f}, 64.0f, palette::kPaper, TextAlign::Center);
   presents.object().SetActive(false);
   UIButton& skip = panel_build::TextButton(safe, "SkipButton", {0.0f, 1.0f}, {190.0f, -90.0f}, {280.0f, 96.0f},
                                            context.panels.Translate("intro/skip"));
