@@ -43,6 +43,18 @@ TEST_F(IntroTest, TheSequenceIsAPleasantFewSecondsWithBothSignals) {
   EXPECT_NE(std::find(signals.begin(), signals.end(), "StartSecondClock"), signals.end());
 }
 
+TEST_F(IntroTest, ItsTextsExistInEnglishAndFrench) {
+  for (const char* language : {"en", "fr"}) {
+    SCOPED_TRACE(language);
+    localisation.SetCurrentLanguage(language);
+    for (const char* term : {"intro/presents", "intro/skip"}) EXPECT_TRUE(localisation.HasTranslation(term)) << term;
+  }
+  IntroSceneController& intro = Build(true);
+  Frame();
+  EXPECT_EQ(intro._vantorelPresentsText->text, "Un petit jeu de boutiques et de rues");
+  EXPECT_EQ(intro._skipButton->object().FindChild("Text")->Get<UILabel>()->text, "Passer");
+}
+
 TEST_F(IntroTest, AFirstTimePlayerCannotSkipAndOnlyTheEndRecordsTheIntroAsSeen) {
   IntroSceneController& intro = Build(false);
   Frame();
