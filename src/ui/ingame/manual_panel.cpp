@@ -1,6 +1,6 @@
 // The manual panel: its card with a row of page buttons, the pages, the solution page's area, the
-// continue and close buttons; the discovery of pages in order, kept in the game data; and the two
-// button helpers. Presses are taken only while the panel listens, and listening comes back 0.2 s
+// continue and close buttons; the discovery of pages in order, kept in the game data; and the
+// discoverable button. Presses are taken only while the panel listens, and listening comes back 0.2 s
 // of real time after each press, so that one press never counts twice.
 
 #include "ui/ingame/manual_panel.h"
@@ -31,7 +31,7 @@ constexpr int kLinesPerPage = 4;
 
 }  // namespace
 
-// ---- Button helpers -------------------------------------------------------------------------------
+// ---- Discoverable button -------------------------------------------------------------------------------
 
 void DiscoverableButtonUIController::SetDiscovered(bool discovered) {
   _isDiscovered = discovered;
@@ -44,12 +44,6 @@ void DiscoverableButtonUIController::SetSelected(bool isSelected) {
   _isSelected = isSelected;
   if (_discoveredImage != nullptr) _discoveredImage->color = isSelected ? _highlightColor : kBlack;
   if (_markText != nullptr) _markText->style.color = isSelected ? palette::kInk : palette::kPaper;
-}
-
-void CheckableButtonUIController::Check(bool check) {
-  _checked = check;
-  if (_checkImage != nullptr) _checkImage->object().SetActive(check);
-  if (_BGImage != nullptr) _BGImage->color = check ? _highlightColor : Color{0.0f, 0.0f, 0.0f, 0.5f};
 }
 
 // ---- Building -------------------------------------------------------------------------------------

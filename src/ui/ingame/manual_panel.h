@@ -4,9 +4,8 @@
 // last the page with the milestone's stored solution. Pages are discovered in order: a page's
 // button opens only once the player has reached the page with the continue button, and the
 // furthest page reached is kept in the player's game data, so the manual opens where they left
-// it. The solution page unlocks once every page has been read. The two button helpers here are
-// shared with other screens: a discoverable button (locked until discovered) and a checkable one
-// (a check mark and a highlight when checked).
+// it. The solution page unlocks once every page has been read. The discoverable button (locked
+// until discovered) is shared with other screens; the checkable one lives in the kit.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "engine/runtime/scene.h"
 #include "engine/ui/ui.h"
 #include "ui/ingame/summary_panels.h"
+#include "ui/kit/checkable_button.h"
 
 namespace qm {
 
@@ -53,23 +53,6 @@ class DiscoverableButtonUIController : public Component {
  private:
   bool _isDiscovered = false;
   bool _isSelected = false;
-};
-
-// A button with a check mark: checked, the mark shows and the background takes the highlight
-// colour; unchecked, the background is half-transparent black.
-class CheckableButtonUIController : public Component {
- public:
-  void Check(bool check);
-  bool IsChecked() const { return _checked; }
-  const std::string& ID() const { return _id; }
-
-  UIGraphic* _BGImage = nullptr;
-  UIGraphic* _checkImage = nullptr;
-  std::string _id;
-  Color _highlightColor{1.0f, 1.0f, 1.0f, 1.0f};
-
- private:
-  bool _checked = false;
 };
 
 // One page of the manual, shown or hidden as a whole.
