@@ -22,9 +22,13 @@
 #include "services/service_holder.h"
 #include "services/startup.h"
 #include "ui/ingame/map_scene.h"
+#include "ui/menus/credits_scene.h"
 #include "ui/menus/cutscene_art.h"
 #include "ui/menus/cutscene_templates.h"
 #include "ui/menus/cutscenes.h"
+#include "ui/menus/intro_scene.h"
+#include "ui/menus/language_scene.h"
+#include "ui/menus/map_entry_scene.h"
 #include "ui/menus/menu_scene.h"
 #include "ui/menus/vignettes.h"
 
@@ -265,26 +269,18 @@ void GameApp::RegisterScenes() {
   engine_.RegisterSceneBuilder(std::string(LoadingScreen::kGlobalSceneName),
                                [this](Scene& scene) { BuildGlobalScene(scene); });
 
-  SceneContext context;
-  context.render = &render_->settings;
-  context.sound = sound_.get();
-  context.userData = userData_.get();
-  context.pointer = &pointer_;
-  context.translate = [this](std::string_view key) { return localisation_->Translate(key); };
-
-  auto placeholder = [this, context](std::string name, PlaceholderScene description) {
-    engine_.RegisterSceneBuilder(
-        name, [context, description](Scene& scene) { BuildPlaceholderScene(scene, context, description); });
-  };
-  const std::string tutorialScene = "MAP_TUTO";
-  placeholder("Intro", PlaceholderScene{"Intro", localisation_->Translate("placeholder/intro"), tutorialScene, "",
-                                        "music_a", [this] { userData_->UpdateGameData_HasSeenIntro(); }});
+  // The screens around the maps.
   const MenusContext menus = MenusContextOf();
-  engine_.RegisterSceneBuilder("MenuScene", [menus](Scene& scene) { BuildMenuScene(scene, menus); });
-  placeholder("MapEntryScene", PlaceholderScene{"MapEntryScene", localisation_->Translate("placeholder/map_entry"), "",
-                                                "MenuScene", "", nullptr});
-  placeholder("LanguageSelectionScene", PlaceholderScene{"LanguageSelectionScene", "", "", "MenuScene", "", nullptr});
-  placeholder("Credits", PlaceholderScene{"Credits", "", "", "MenuScene", "", nullptr});
+  const std::pair<const char*, void (*)(Scene&, const MenusContext&)> screens[] = {
+      {"Intro", BuildIntroScene},
+      {"MenuScene", BuildMenuScene},
+      {"MapEntryScene", BuildMapEntryScene},
+      {"LanguageSelectionScene", BuildLanguageSelectionScene},
+      {"Credits", BuildCreditsScene},
+  };
+  for (const auto& [name, build] : screens) {
+    engine_.RegisterSceneBuilder(name, [menus, build = build](Scene& scene) { build(scene, menus); });
+  }
 
   PlayableMapContext playable;
   playable.services.settings = &config_.settings;

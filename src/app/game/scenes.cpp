@@ -1,6 +1,5 @@
-// The scene pieces shared by the scene builders: CanvasAnchor, the full-canvas background gradient,
-// anchored labels, and the placeholder screens with their controller that plays the scene's music
-// and moves on by submit or cancel.
+// The scene pieces shared by the game's own scene builders (the loading screen): CanvasAnchor, the
+// full-canvas background gradient and anchored labels.
 
 #include "app/game/scenes.h"
 
@@ -9,66 +8,8 @@
 #include <limits>
 
 #include "engine/runtime/engine.h"
-#include "input/input_controls_helper.h"
-#include "presentation/sound_manager.h"
-#include "services/registries.h"
-#include "services/scene_transition.h"
 
 namespace qm {
-
-namespace {
-
-void GoTo(const std::string& sceneName) {
-  if (PersistenceManager::SceneTransition != nullptr) PersistenceManager::SceneTransition->TransitionToScene(sceneName);
-}
-
-// Makes its scene the active one when it starts, plays the scene's music, and moves on when
-// the player submits or goes back.
-class PlaceholderSceneController : public Component {
- public:
-  PlaceholderSceneController(SceneContext context, PlaceholderScene description)
-      : context_(std::move(context)), description_(std::move(description)) {}
-
-  void Start() override {
-    engine().SetActiveScene(&scene());
-    WantUpdate();
-    if (!description_.music.empty() && context_.sound != nullptr) {
-      context_.sound->CrossfadeMusicTo(description_.music, 1.0f);
-    }
-    listenAt_ = engine().time.unscaledTime + kListeningDelay;
-  }
-
-  void Update() override {
-    if (engine().time.unscaledTime < listenAt_ || left_) return;
-    const bool clicked = context_.pointer != nullptr && context_.pointer->Up(MouseButton::Left);
-    const bool tapped =
-        context_.pointer != nullptr && std::any_of(context_.pointer->touches.begin(), context_.pointer->touches.end(),
-                                                   [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-    if (!description_.next.empty() &&
-        (InputControlsHelper::GetButtonDown(InputAction::UISubmit) || clicked || tapped)) {
-      Leave(description_.next, true);
-    } else if (!description_.back.empty() && InputControlsHelper::GetButtonDown(InputAction::UICancel)) {
-      Leave(description_.back, false);
-    }
-  }
-
- private:
-  static constexpr double kListeningDelay = 0.4;
-
-  void Leave(const std::string& sceneName, bool forward) {
-    left_ = true;
-    if (context_.sound != nullptr) context_.sound->PlayButtonSound();
-    if (forward && description_.onNext) description_.onNext();
-    GoTo(sceneName);
-  }
-
-  SceneContext context_;
-  PlaceholderScene description_;
-  double listenAt_ = 0.0;
-  bool left_ = false;
-};
-
-}  // namespace
 
 // ---- Canvas helpers ----------------------------------------------------------------------------
 
@@ -109,20 +50,6 @@ TextRenderer& AddCanvasLabel(Scene& scene, SceneObject* parent, std::string name
   label.style.valign = TextVAlign::Middle;
   label.color = color;
   return label;
-}
-
-// ---- Placeholder scenes ------------------------------------------------------------------------
-
-void BuildPlaceholderScene(Scene& scene, const SceneContext& context, PlaceholderScene description) {
-  const RenderSettings& settings = *context.render;
-  AddCanvasBackground(scene, settings, screen_colours::kNightTop, screen_colours::kNightBottom);
-  AddCanvasLabel(scene, nullptr, "Title", description.title, 96.0f, screen_colours::kInk, {0.5f, 0.42f}, {}, settings)
-      .style.bold = true;
-  if (!description.subtitle.empty()) {
-    AddCanvasLabel(scene, nullptr, "Subtitle", description.subtitle, 40.0f, screen_colours::kMutedInk, {0.5f, 0.56f},
-                   {}, settings);
-  }
-  scene.CreateObject("Scene Controller").Add<PlaceholderSceneController>(context, std::move(description));
 }
 
 }  // namespace qm

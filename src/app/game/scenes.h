@@ -1,7 +1,6 @@
 #pragma once
-// What the scene builders share: the palette of the screens around the map, CanvasAnchor, the
-// SceneContext they are built from, the canvas background and label helpers, and the placeholder
-// screens that stand in for the menus.
+// What the game's own scene builders (the loading screen) share: the palette of its screens,
+// CanvasAnchor, and the canvas background and label helpers.
 
 #include <functional>
 #include <string>
@@ -46,32 +45,11 @@ class CanvasAnchor : public Component {
   Vec2 offset_;
 };
 
-// What the scene builders share.
-struct SceneContext {
-  RenderSettings* render = nullptr;
-  SoundManager* sound = nullptr;
-  UserDataManager* userData = nullptr;
-  const PointerState* pointer = nullptr;
-  std::function<std::string(std::string_view)> translate;
-};
-
 // A full-canvas vertical gradient behind everything of the scene.
 void AddCanvasBackground(Scene& scene, const RenderSettings& settings, Color top, Color bottom);
 // A label anchored on the canvas.
 TextRenderer& AddCanvasLabel(Scene& scene, SceneObject* parent, std::string name, std::string text, float size,
                              Color color, Vec2 anchor, Vec2 offset, const RenderSettings& settings,
                              TextAlign align = TextAlign::Center);
-
-// Until the menus and the map interface exist, the content scenes are simple screens that say
-// which scene they are; submit moves on to `next` and cancel goes back to `back` (empty: none).
-struct PlaceholderScene {
-  std::string title;
-  std::string subtitle;
-  std::string next;
-  std::string back;
-  std::string music;  // clip crossfaded in when the scene starts; empty keeps the current music
-  std::function<void()> onNext;
-};
-void BuildPlaceholderScene(Scene& scene, const SceneContext& context, PlaceholderScene description);
 
 }  // namespace qm
