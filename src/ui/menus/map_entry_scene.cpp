@@ -40,7 +40,7 @@ constexpr Color kPanelFill = palette::kNight;
 constexpr size_t kMinimumSlots = 4;
 constexpr float kPanelSpacing = 24.0f;
 constexpr float kRowTop = 200.0f;
-constexpr float kRowWidth = 1840.0f;
+constexpr float kRowWidth = 1840.0f;  // the row's own rectangle; the panels are centred in it
 constexpr float kSideMargin = 40.0f;
 constexpr float kBottomRoom = 110.0f;  // under the row: the locked milestone's message
 
@@ -51,11 +51,8 @@ std::string Format(std::string line, const std::string& value) {
   return line;
 }
 
-// A block stretched over its parent whose pictures never take the pointer (a button's look).
-SceneObject& Look(SceneObject& parent, std::string name) {
-  SceneObject& look = Stretch(parent, std::move(name));
-  return look;
-}
+// One look of an animated button: a block over the whole button (its pictures take no pointer).
+SceneObject& Look(SceneObject& parent, std::string name) { return Stretch(parent, std::move(name)); }
 
 UIImage& Fill(SceneObject& look, Color color, float cornerRadius) {
   UIImage& fill = look.Add<UIImage>();
@@ -189,8 +186,10 @@ EntryMapPanelUIController& EntryMapPanelUIController::Create(SceneObject& parent
 
   // Days: the number large, its unit below.
   panel._totalDaysText = &Caption(root, "TotalDays", {0.0f, 118.0f}, {kSize.x, 80.0f}, 76.0f, palette::kPaper, true);
-  Caption(root, "DaysCaption", {0.0f, 172.0f}, {kSize.x, 36.0f}, 28.0f, palette::kMist).text =
-      context.Translate("menus/entry_days");
+  panel._daysCaptionText = &Caption(root, "DaysCaption", {0.0f, 172.0f}, {kSize.x, 36.0f}, 28.0f, palette::kMist);
+  panel._dayWord = context.Translate("menus/entry_day");
+  panel._daysWord = context.Translate("menus/entry_days");
+  panel._daysCaptionText->text = panel._daysWord;
 
   // The money goal.
   panel._moneyGoalPanel = &Place(root, "MoneyGoalPanel", kTop, kTop, {0.0f, 206.0f}, {kSize.x, 100.0f});
@@ -314,6 +313,7 @@ void EntryMapPanelUIController::UpdateValues(bool previousMapHasAlreadyBeenFinis
   MapHasAlreadyBeenFinished = false;
 
   _totalDaysText->text = std::to_string(mapConfig.TotalDaysGoal());
+  _daysCaptionText->text = mapConfig.TotalDaysGoal() == 1 ? _dayWord : _daysWord;
   MapIsLocked = !previousMapHasAlreadyBeenFinished;
   const int64_t best = _userData != nullptr ? _userData->GetMapMaxTotalMoney(entryID, mapConfig.MapID) : 0;
   const LeaderboardSO* lb = nullptr;
@@ -608,7 +608,7 @@ void MapEntrySceneUIController::RefusePlay() {
 }
 
 void MapEntrySceneUIController::OnPlayMilestonedMapButtonClick(int index) {
-  if (!_listenToUserInput || MapEntryConfig == nullptr || index < 0) return;
+  if (!_listenToUserInput || MapEntryConfig == nullptr || _context.userData == nullptr || index < 0) return;
   const auto k = static_cast<size_t>(index);
   if (k >= _milestonedEntryMaps.size() || k >= MapEntryConfig->MilestonedMaps.size()) return;
   if (_milestonedEntryMaps[k]->MapIsLocked) {
@@ -622,7 +622,8 @@ void MapEntrySceneUIController::OnPlayMilestonedMapButtonClick(int index) {
 }
 
 void MapEntrySceneUIController::OnPlayAdditionnalMapButtonClick() {
-  if (!_listenToUserInput || _additionalEntryMap == nullptr) return;
+  if (!_listenToUserInput || _additionalEntryMap == nullptr || _context.userData == nullptr) return;
+  if (_additionalMapPanelUIController == nullptr || !_additionalMapPanelUIController->object().activeSelf()) return;
   if (_additionalEntryMap->MapIsLocked) {
     RefusePlay();
     return;

@@ -120,6 +120,7 @@ class EntryMapPanelUIController : public Component {
   SavedMapCompletionPanelUIController& CompletionPanel() const { return *_completionPanelUIController; }
   SavedMapCompletedPanelUIController& CompletedPanel() const { return *_completedPanelUIController; }
   UILabel& TotalDaysText() const { return *_totalDaysText; }
+  UILabel& DaysCaptionText() const { return *_daysCaptionText; }
   UILabel& TotalMoneyText() const { return *_totalMoneyText; }
   UILabel& BestScoreText() const { return *_bestScoreText; }
   UILabel& LBRankText() const { return *_lbRankText; }
@@ -140,6 +141,8 @@ class EntryMapPanelUIController : public Component {
   const SettingsSO* _settings = nullptr;
   UILabel* _captionText = nullptr;
   UILabel* _totalDaysText = nullptr;
+  UILabel* _daysCaptionText = nullptr;
+  std::string _dayWord, _daysWord;  // the days' unit, one and more
   SceneObject* _moneyGoalPanel = nullptr;
   UILabel* _totalMoneyText = nullptr;
   SceneObject* _podiumPanel = nullptr;

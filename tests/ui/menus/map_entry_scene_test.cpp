@@ -285,6 +285,7 @@ TEST_P(UnlockTest, OpensEachMilestoneOnceThoseBeforeItAreFinishedAndSelectsTheFi
     EXPECT_EQ(panel.MapIsLocked, c.looks[k] == kLocked);
     EXPECT_EQ(panel.MapHasAlreadyBeenFinished, finished);
     EXPECT_EQ(panel.TotalDaysText().text, std::to_string(k + 2));
+    EXPECT_EQ(panel.DaysCaptionText().text, "days");
     EXPECT_EQ(panel.TotalMoneyText().text, DataHelper::FormatMoney(goals[k]));
     EXPECT_TRUE(panel.MoneyGoalPanel().activeSelf());
     EXPECT_EQ(panel.CompletedPanel().object().activeSelf(), finished);
@@ -465,6 +466,8 @@ TEST_F(MapEntrySceneTest, AMilestoneWithoutAStoreShowsNoLeaderboard) {
   Open("E2");
   Run(0.1f);
   const EntryMapPanelUIController& panel = Panel(0);
+  EXPECT_EQ(panel.TotalDaysText().text, "1");
+  EXPECT_EQ(panel.DaysCaptionText().text, "day") << "a one-day milestone";
   EXPECT_EQ(panel.PlayButtonAnimator().CurrentState(), kPlay);
   EXPECT_FALSE(panel.LBButton().object().activeSelf());
   EXPECT_FALSE(panel.PodiumPanel().activeSelf());
@@ -737,6 +740,24 @@ INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest,
                                            WindowCase{"W1024x768", 1024, 768, {}},
                                            WindowCase{"W2400x1080Notch", 2400, 1080, {90.0f, 0.0f, 90.0f, 40.0f}}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(MapEntrySceneTexts, EveryTextOfTheSceneIsTranslatedInBothLanguages) {
+  const std::vector<TermTable> tables = Localisation::LoadDirectory(kAssets / "lang");
+  std::set<std::string> codes;
+  for (const TermTable& table : tables) codes.insert(table.code);
+  ASSERT_TRUE(codes.count("en") > 0 && codes.count("fr") > 0);
+  for (const TermTable& table : tables) {
+    if (table.code != "en" && table.code != "fr") continue;
+    for (const char* key : {"menus/entry_milestone", "menus/entry_motm", "menus/entry_days", "menus/entry_goal",
+                            "menus/entry_best", "menus/entry_rank", "menus/entry_completed", "menus/entry_play",
+                            "menus/entry_day", "menus/entry_locked", "menus/entry_back", "menus/entry_please_wait"}) {
+      const auto found = table.terms.find(key);
+      ASSERT_NE(found, table.terms.end()) << table.code << " " << key;
+      EXPECT_FALSE(found->second.empty()) << table.code << " " << key;
+    }
+    EXPECT_NE(table.terms.at("menus/entry_milestone").find("{0}"), std::string::npos) << "the milestone's number";
+  }
+}
 
 }  // namespace
 }  // namespace qm
