@@ -74,11 +74,17 @@ inline void LeaveInsideAMap(const TempDir& scratch, const fs::path& data, const 
       0);
 }
 
+// Stores what a player has who finished the tutorial and left it for the menu: the next start
+// opens the menu.
+inline void AfterTheTutorial(const TempDir& scratch, const fs::path& data) {
+  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
+  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + "TUTO01_M0.json"}).status, 0);
+}
+
 // Stores what a player has who finished the tutorial and then opened MAP_000's first milestone
 // and closed the game before playing a day: the next start goes straight into MAP_000 at day 1.
 inline void StartInMap000(const TempDir& scratch, const fs::path& data) {
-  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + "TUTO01_M0.json"}).status, 0);
+  AfterTheTutorial(scratch, data);
   const fs::path edited = scratch.path() / "session.json";
   std::ofstream(edited) << R"({ "p": true, "lastMap": { "id": "MAP_000", "m": 0, "days": [] }, "v": 0 })";
   ASSERT_EQ(RunProgram(scratch, "quillmark-save",

@@ -42,31 +42,11 @@ struct Pad {
   }
 };
 
-std::string Dump(const TempDir& scratch, const fs::path& file) {
-  const ToolRun dump = RunProgram(scratch, "quillmark-save", {"dump", file.string()});
-  EXPECT_EQ(dump.status, 0) << dump.err;
-  return dump.out;
-}
-
-// The stored records of the sample plan played by the simulator after the tutorial.
-fs::path SimulatedData(const TempDir& scratch) {
-  const fs::path data = scratch.path() / "simulated";
-  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  for (const char* plan : {"TUTO01_M0.json", "MAP_000_M0.json"}) {
-    EXPECT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
-  }
-  return data;
-}
-
-TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithAGameControllerOnly) {
-  const TempDir scratch;
-  const fs::path data = scratch.path() / "data";
-  StartInMap000(scratch, data);
-
-  // Shop browser items, three to a row: HorizontalLine 0, Rectangle, HalfSquare, Triangle 3,
-  // Square 4 (where an empty location's browser starts), Dot 5, VerticalLine2Stack,
-  // Diamond 7, HorizontalLine2Stack 8; below the last row lies the action button.
-  Pad pad;
+// The sample plan's nights of MAP_000's first milestone with the pad, and its three days: the
+// money goal comes in on the third. Shop browser items, three to a row: HorizontalLine 0,
+// Rectangle, HalfSquare, Triangle 3, Square 4 (where an empty location's browser starts), Dot 5,
+// VerticalLine2Stack, Diamond 7, HorizontalLine2Stack 8; below the last row lies the action button.
+void PlayMap000ToTheGoal(Pad& pad) {
   pad.Press("a right up up");                 // shop 3, by shop 6 and influencer 3
   pad.Press("a down a down a");               // Diamond, with the free shop
   pad.Reselect("left");                       // shop 5
@@ -92,6 +72,31 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithAGameControllerOnly) {
   pad.Press("a a a");
   pad.Press("b b");
   pad.Press("x", 30.0);
+}
+
+std::string Dump(const TempDir& scratch, const fs::path& file) {
+  const ToolRun dump = RunProgram(scratch, "quillmark-save", {"dump", file.string()});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  return dump.out;
+}
+
+// The stored records of the sample plan played by the simulator after the tutorial.
+fs::path SimulatedData(const TempDir& scratch) {
+  const fs::path data = scratch.path() / "simulated";
+  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
+  for (const char* plan : {"TUTO01_M0.json", "MAP_000_M0.json"}) {
+    EXPECT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
+  }
+  return data;
+}
+
+TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithAGameControllerOnly) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  StartInMap000(scratch, data);
+
+  Pad pad;
+  PlayMap000ToTheGoal(pad);
   pad.script += "expect-scene MAP_000\n";
   pad.Shoot("goal.png");
   // The money goal is in: decline the next milestone, keep playing this one to the day's end,
@@ -192,6 +197,38 @@ TEST(MapEndToEnd, ALostMilestoneIsAnsweredWithAGameControllerOnly) {
   EXPECT_EQ(back.find("MapUICanvas/LostPanel "), std::string::npos) << back;
   EXPECT_NE(back.find("MapUICanvas/BackPanel/Card/Restart "), std::string::npos) << back;
   EXPECT_GT(Colours(Picture(scratch.path() / "lost.png")), 16u);
+}
+
+TEST(JourneyEndToEnd, FromTheMenuToMap000AndBackWithAGameControllerOnly) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  AfterTheTutorial(scratch, data);
+
+  // A plays MAP_000 from the menu, and its first milestone from the entry scene.
+  Pad pad;
+  pad.script = "controller attach\nwait 8\nexpect-scene MenuScene\n";
+  pad.Press("a", 3.0);
+  pad.script += "expect-scene MapEntryScene\n";
+  pad.Press("a", 4.0);
+  pad.script += "expect-scene MAP_000\n";
+  PlayMap000ToTheGoal(pad);
+  // Refuse the next milestone, then leave; back in the entry scene B goes back to the menu.
+  pad.Press("left a", 1.0);
+  pad.Press("right a", 4.0);
+  pad.script += "expect-scene MenuScene\n";
+  pad.Press("a", 3.0);
+  pad.script += "expect-scene MapEntryScene\nobjects entry.txt\n";
+  pad.Shoot("entry.png");
+  pad.Press("b", 3.0);
+  pad.script += "expect-scene MenuScene\n";
+  const ToolRun run = Game(scratch, data, pad.script);
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+  ExpectMap000FirstMilestoneWon(scratch, data);
+  const std::string entry = test::ReadFile(scratch.path() / "entry.txt");
+  const std::string second = "MapEntryCanvas/SafeArea/Milestones/EntryMap_2/PlayButton";
+  EXPECT_NE(entry.find(second + "/Animated/Play "), std::string::npos) << entry;
+  EXPECT_NE(entry.find(second + "/SelectionVisualizer "), std::string::npos) << entry;
 }
 
 }  // namespace

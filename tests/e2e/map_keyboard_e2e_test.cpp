@@ -68,6 +68,26 @@ struct Keys {
   }
 };
 
+// The sample plan's nights of MAP_000's first milestone, by keyboard, and its three days: the
+// money goal comes in on the third (shop types in their order: HorizontalLine 0 ...
+// HorizontalLine2Stack 8).
+void PlayMap000ToTheGoal(Keys& k) {
+  k.BuyShop("Right Up Up", 7);  // shop 3: Diamond, the free shop
+  k.BuyShop("Left", 0);         // shop 5: HorizontalLine
+  k.PlayDay(1);
+  k.Open("Right Up");  // influencer 3: Sales, the middle item
+  k.Press("Return Down");
+  k.Press("Return", 1.5);
+  k.Press("Escape");
+  k.PlayDay(2);
+  k.BuyShop("Up", 8);            // shop 2: HorizontalLine2Stack
+  k.ExchangeShop("Left", 0, 3);  // shop 5 to a Triangle
+  k.BuyShop("Up Up", 5);         // shop 7: Dot
+  k.UpgradeShop("Up Up");
+  k.BuyShop("Left Left", 4);  // shop 1: Square
+  k.PlayDay(3);
+}
+
 // The paths of shown objects in an `objects` listing.
 std::vector<std::string> Shown(const fs::path& listing) {
   std::vector<std::string> paths;
@@ -87,23 +107,9 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithTheKeyboardOnly) {
   const fs::path data = scratch.path() / "data";
   StartInMap000(scratch, data);
 
-  // The sample plan's nights (shop types in their order: HorizontalLine 0 ... HorizontalLine2Stack 8).
   Keys k;
   k.script = "wait 9\nexpect-scene MAP_000\n";
-  k.BuyShop("Right Up Up", 7);  // shop 3: Diamond, the free shop
-  k.BuyShop("Left", 0);         // shop 5: HorizontalLine
-  k.PlayDay(1);
-  k.Open("Right Up");  // influencer 3: Sales, the middle item
-  k.Press("Return Down");
-  k.Press("Return", 1.5);
-  k.Press("Escape");
-  k.PlayDay(2);
-  k.BuyShop("Up", 8);            // shop 2: HorizontalLine2Stack
-  k.ExchangeShop("Left", 0, 3);  // shop 5 to a Triangle
-  k.BuyShop("Up Up", 5);         // shop 7: Dot
-  k.UpgradeShop("Up Up");
-  k.BuyShop("Left Left", 4);  // shop 1: Square
-  k.PlayDay(3);
+  PlayMap000ToTheGoal(k);
   k.script += "expect-scene MAP_000\nscreenshot goal.png\n";
   const ToolRun run = Game(scratch, data, k.script);
   ASSERT_EQ(run.status, 0) << run.err;
@@ -188,6 +194,42 @@ TEST(MapEndToEnd, TheBackPanelGoesBackToTheMenuWithTheKeyboard) {
   EXPECT_EQ(test::ReadFile(scratch.path() / "resumed.txt").find("MapUICanvas/BackPanel "), std::string::npos)
       << "Escape resumes";
   EXPECT_GT(ShownAt(run.out, "MenuScene"), 9.0) << run.out;
+}
+
+TEST(JourneyEndToEnd, FromTheMenuToMap000AndBackWithTheKeyboardOnly) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  AfterTheTutorial(scratch, data);
+
+  // The menu opens on MAP_000 with its card selected: Return plays it, and the entry scene opens
+  // on its first milestone's play button.
+  Keys k;
+  k.script = "wait 8\nexpect-scene MenuScene\n";
+  k.Press("Return", 3.0);
+  k.script += "expect-scene MapEntryScene\n";
+  k.Press("Return", 4.0);
+  k.script += "expect-scene MAP_000\n";
+  PlayMap000ToTheGoal(k);
+  // At the goal the focus is on taking the next milestone: Left and Return refuse it, then Right
+  // and Return leave for the menu.
+  k.Press("Left");
+  k.Press("Return", 1.0);
+  k.Press("Right");
+  k.Press("Return", 4.0);
+  k.script += "expect-scene MenuScene\n";
+  k.Press("Return", 3.0);
+  k.script += "expect-scene MapEntryScene\nobjects entry.txt\n";
+  k.Press("Escape", 3.0);
+  k.script += "expect-scene MenuScene\n";
+  const ToolRun run = Game(scratch, data, k.script);
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+  ExpectMap000FirstMilestoneWon(scratch, data);
+  // The second milestone is open, and the keyboard's focus is on it.
+  const std::vector<std::string> entry = Shown(scratch.path() / "entry.txt");
+  const std::string second = "MapEntryCanvas/SafeArea/Milestones/EntryMap_2/PlayButton";
+  EXPECT_TRUE(Has(entry, second + "/Animated/Play"));
+  EXPECT_TRUE(Has(entry, second + "/SelectionVisualizer"));
 }
 
 }  // namespace
