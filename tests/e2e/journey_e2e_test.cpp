@@ -1,8 +1,8 @@
 // The whole road of a new player in the real game: a fresh data directory, the intro (which a
-// first-time player cannot skip), the tutorial map played and won, the menu, MAP_000's entry
-// scene, its first milestone won, the entry scene again with the second milestone open, and back
-// to the menu; then the game started again lands in the menu. By mouse, then from the menu on
-// by keyboard alone and by controller alone.
+// first-time player cannot skip), the tutorial map played and won, the menu and a look at the
+// language selection, MAP_000's entry scene, its first milestone won, the entry scene again with the second milestone
+// open, and back to the menu; then the game started again lands in the menu. By mouse here; the same road by keyboard
+// alone and by controller alone is in the keyboard's and the controller's tests.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,13 @@ TEST(JourneyEndToEnd, AFreshStartThroughTheTutorialToMap000AndBackByMouse) {
   t.script = "wait 8\nexpect-scene Intro\nscreenshot intro.png\nwait 17\nexpect-scene MAP_TUTO\n";
   PlayTheTutorial(t);
   t.script += "expect-scene MenuScene\nscreenshot menu.png\nobjects menu.txt\n";
+  // A look at the language selection: French, then back to the menu.
+  t.Tap("MenuCanvas/ButtonPanel/LanguageButton", 3.0);
+  t.script += "expect-scene LanguageSelectionScene\n";
+  t.Tap("LanguageSelectionCanvas/SafeArea/Languages/Language_fr", 1.0);
+  t.script += "screenshot language.png\n";
+  t.Tap("LanguageSelectionCanvas/SafeArea/BackButton", 3.0);
+  t.script += "expect-scene MenuScene\n";
   t.Tap(kMenuPlay, 3.0);
   t.script += "expect-scene MapEntryScene\nscreenshot entry.png\nobjects entry.txt\n";
   t.Tap("MapEntryCanvas/SafeArea/Milestones/EntryMap_1/PlayButton", 4.0);
@@ -68,9 +75,9 @@ TEST(JourneyEndToEnd, AFreshStartThroughTheTutorialToMap000AndBackByMouse) {
   const ToolRun run = Game(scratch, data, t.script);
   ASSERT_EQ(run.status, 0) << run.err << run.out;
 
-  EXPECT_EQ(Scenes(run.out),
-            (std::vector<std::string>{"LoadingScene", "Intro", "MAP_TUTO", "MenuScene", "MapEntryScene", "MAP_000",
-                                      "MenuScene", "MapEntryScene", "MenuScene"}))
+  EXPECT_EQ(Scenes(run.out), (std::vector<std::string>{"LoadingScene", "Intro", "MAP_TUTO", "MenuScene",
+                                                       "LanguageSelectionScene", "MenuScene", "MapEntryScene",
+                                                       "MAP_000", "MenuScene", "MapEntryScene", "MenuScene"}))
       << run.out;
   // The menu opened on MAP_000 (the tutorial is done); the second milestone opened once the first
   // was won.
@@ -80,7 +87,9 @@ TEST(JourneyEndToEnd, AFreshStartThroughTheTutorialToMap000AndBackByMouse) {
   EXPECT_FALSE(Shows(after, std::string(kSecondMilestone) + "/Locked")) << after;
   EXPECT_TRUE(Shows(after, std::string(kSecondMilestone) + "/Play")) << after;
   ExpectMap000FirstMilestoneWon(scratch, data);
-  for (const char* shot : {"intro.png", "tutorial_won.png", "menu.png", "entry.png", "entry_after.png"}) {
+  EXPECT_NE(test::ReadFile(data / "preferences.json").find("Language fr"), std::string::npos);
+  for (const char* shot :
+       {"intro.png", "tutorial_won.png", "menu.png", "language.png", "entry.png", "entry_after.png"}) {
     EXPECT_GT(Colours(Picture(scratch.path() / shot)), 16u) << shot;
   }
 

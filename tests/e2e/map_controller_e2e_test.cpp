@@ -199,14 +199,29 @@ TEST(MapEndToEnd, ALostMilestoneIsAnsweredWithAGameControllerOnly) {
   EXPECT_GT(Colours(Picture(scratch.path() / "lost.png")), 16u);
 }
 
-TEST(JourneyEndToEnd, FromTheMenuToMap000AndBackWithAGameControllerOnly) {
+TEST(JourneyEndToEnd, AFreshStartThroughTheTutorialToMap000AndBackWithAGameControllerOnly) {
   const TempDir scratch;
   const fs::path data = scratch.path() / "data";
-  AfterTheTutorial(scratch, data);
 
-  // A plays MAP_000 from the menu, and its first milestone from the entry scene.
+  // The intro plays to its end. On the tutorial map the selection starts on shop 2, whose browser
+  // opens on the Square: the free shop gets it; the next night shop 3 gets a HorizontalLine.
   Pad pad;
-  pad.script = "controller attach\nwait 8\nexpect-scene MenuScene\n";
+  pad.script = "controller attach\nwait 25\nexpect-scene MAP_TUTO\n";
+  pad.Press("a a a down down a");
+  pad.PlayDay(1);
+  pad.Press("a right a left up a down down down a");
+  pad.PlayDay(2);
+  pad.PlayDay(3);
+  pad.Shoot("tutorial_won.png");
+  pad.Press("a", 4.0);  // the won panel's only choice: leave
+  pad.script += "expect-scene MenuScene\n";
+  // The language selection from the left column (the left shoulder goes there), in French.
+  pad.Press("leftshoulder a", 3.0);
+  pad.script += "expect-scene LanguageSelectionScene\n";
+  pad.Press("down a", 1.0);
+  pad.Press("b", 3.0);
+  pad.script += "expect-scene MenuScene\n";
+  // A plays MAP_000 from the menu, and its first milestone from the entry scene.
   pad.Press("a", 3.0);
   pad.script += "expect-scene MapEntryScene\n";
   pad.Press("a", 4.0);
@@ -225,6 +240,8 @@ TEST(JourneyEndToEnd, FromTheMenuToMap000AndBackWithAGameControllerOnly) {
   ASSERT_EQ(run.status, 0) << run.err << run.out;
 
   ExpectMap000FirstMilestoneWon(scratch, data);
+  EXPECT_NE(test::ReadFile(data / "preferences.json").find("Language fr"), std::string::npos)
+      << "the language chosen is kept";
   const std::string entry = test::ReadFile(scratch.path() / "entry.txt");
   const std::string second = "MapEntryCanvas/SafeArea/Milestones/EntryMap_2/PlayButton";
   EXPECT_NE(entry.find(second + "/Animated/Play "), std::string::npos) << entry;

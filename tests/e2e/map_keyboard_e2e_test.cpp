@@ -196,15 +196,32 @@ TEST(MapEndToEnd, TheBackPanelGoesBackToTheMenuWithTheKeyboard) {
   EXPECT_GT(ShownAt(run.out, "MenuScene"), 9.0) << run.out;
 }
 
-TEST(JourneyEndToEnd, FromTheMenuToMap000AndBackWithTheKeyboardOnly) {
+TEST(JourneyEndToEnd, AFreshStartThroughTheTutorialToMap000AndBackWithTheKeyboardOnly) {
   const TempDir scratch;
   const fs::path data = scratch.path() / "data";
-  AfterTheTutorial(scratch, data);
 
-  // The menu opens on MAP_000 with its card selected: Return plays it, and the entry scene opens
-  // on its first milestone's play button.
+  // The intro plays to its end; on the tutorial map the free shop gets a Square (shop 2, nearest
+  // the middle, whose browser opens on the Square), the next night shop 3 a HorizontalLine.
   Keys k;
-  k.script = "wait 8\nexpect-scene MenuScene\n";
+  k.script = "wait 25\nexpect-scene MAP_TUTO\n";
+  k.BuyShop("", 4);
+  k.PlayDay(1);
+  k.BuyShop("Right", 0);
+  k.PlayDay(2);
+  k.PlayDay(3);
+  k.script += "screenshot tutorial_won.png\n";
+  k.Press("Return", 4.0);  // the won panel's only choice: leave
+  // In the menu, a look at the language selection (the left column's first button), in French.
+  k.script += "expect-scene MenuScene\n";
+  k.Press("Q");
+  k.Press("Return", 3.0);
+  k.script += "expect-scene LanguageSelectionScene\n";
+  k.Press("Down");
+  k.Press("Return", 1.0);
+  k.Press("Escape", 3.0);
+  k.script += "expect-scene MenuScene\nobjects menu_fr.txt\n";
+  // Back to MAP_000's card: Return plays it, and the entry scene opens on its first milestone.
+  k.Press("E");
   k.Press("Return", 3.0);
   k.script += "expect-scene MapEntryScene\n";
   k.Press("Return", 4.0);
@@ -225,6 +242,8 @@ TEST(JourneyEndToEnd, FromTheMenuToMap000AndBackWithTheKeyboardOnly) {
   ASSERT_EQ(run.status, 0) << run.err << run.out;
 
   ExpectMap000FirstMilestoneWon(scratch, data);
+  EXPECT_NE(test::ReadFile(data / "preferences.json").find("Language fr"), std::string::npos)
+      << "the language chosen is kept";
   // The second milestone is open, and the keyboard's focus is on it.
   const std::vector<std::string> entry = Shown(scratch.path() / "entry.txt");
   const std::string second = "MapEntryCanvas/SafeArea/Milestones/EntryMap_2/PlayButton";
