@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "presentation/sprites.h"
+#include "ui/kit/panel_kit.h"
 
 namespace qm {
 
@@ -467,6 +468,43 @@ void RegisterCutsceneDrawings(DrawableRegistry& registry) {
   add(CutsceneDrawings::kPuddle, DrawPuddle);
   add(CutsceneDrawings::kRipple, DrawRipple);
   add(CutsceneDrawings::kClosedSign, DrawClosedSign);
+}
+
+// ---- Stage ---------------------------------------------------------------------------------------
+
+SceneObject& stage::Anchor(SceneObject& parent, std::string name, Vec2 at) {
+  return panel_build::Place(parent, std::move(name), at, at, {}, {});
+}
+
+UIImage& stage::Backdrop(SceneObject& parent, std::string name, Color top, Color bottom) {
+  SceneObject& object = panel_build::Stretch(parent, std::move(name));
+  auto& image = object.Add<UIImage>();
+  image.raycastTarget = false;
+  image.color = top;
+  image.gradient = true;
+  image.gradientEnd = bottom;
+  return image;
+}
+
+UIImage& stage::Picture(SceneObject& parent, std::string name, std::string_view sprite, Vec2 anchor, Vec2 pivot,
+                        Vec2 position, Vec2 size, Color color) {
+  SceneObject& object = panel_build::Place(parent, std::move(name), anchor, pivot, position, size);
+  auto& image = object.Add<UIImage>();
+  image.raycastTarget = false;
+  image.sprite = std::string(sprite);
+  image.color = color;
+  return image;
+}
+
+CutsceneSprite& stage::Actor(SceneObject& parent, std::string name, std::string_view sprite, Vec2 position, Vec2 size,
+                             Color color) {
+  SceneObject& object = parent.CreateChild(std::move(name));
+  object.transform.localPosition = {position.x, position.y, 0.0f};
+  auto& picture = object.Add<CutsceneSprite>();
+  picture.sprite = std::string(sprite);
+  picture.size = size;
+  picture.color = color;
+  return picture;
 }
 
 }  // namespace qm

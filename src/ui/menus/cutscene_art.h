@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/draw/draw.h"
+#include "engine/runtime/scene.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace qm {
@@ -77,5 +78,20 @@ struct CutsceneDrawings {
 
 // Registers every drawing of CutsceneDrawings::AllNames().
 void RegisterCutsceneDrawings(DrawableRegistry& registry);
+
+// Building the animated scenes (cutscenes, the intro) from these pictures.
+namespace stage {
+// A zero-size anchor at a point of the parent's rectangle; its children's positions are offsets
+// from that point (canvas units, y down).
+SceneObject& Anchor(SceneObject& parent, std::string name, Vec2 at);
+// A full-size picture stretched over the parent: a vertical-gradient fill from top to bottom.
+UIImage& Backdrop(SceneObject& parent, std::string name, Color top, Color bottom);
+// A drawable laid out in the parent's rectangle.
+UIImage& Picture(SceneObject& parent, std::string name, std::string_view sprite, Vec2 anchor, Vec2 pivot, Vec2 position,
+                 Vec2 size, Color color);
+// A picture on a plain object at `position` from its parent's origin, for a sequence to move.
+CutsceneSprite& Actor(SceneObject& parent, std::string name, std::string_view sprite, Vec2 position, Vec2 size,
+                      Color color);
+}  // namespace stage
 
 }  // namespace qm

@@ -40,6 +40,8 @@ using namespace palette;
 
 namespace {
 
+using namespace stage;
+
 // ---- Staging -----------------------------------------------------------------------------------
 
 // The street's line (where the row of shops stands and its walkers walk), from the top.
@@ -54,23 +56,6 @@ constexpr Vec2 kBottomRight{1.0f, 1.0f};
 
 constexpr Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
-// A zero-size anchor at a point of the parent's rectangle; its children's positions are offsets
-// from that point (canvas units, y down).
-SceneObject& Anchor(SceneObject& parent, std::string name, Vec2 at) {
-  return panel_build::Place(parent, std::move(name), at, at, {}, {});
-}
-
-// A full-size picture stretched over the parent: a plain or vertical-gradient fill.
-UIImage& Backdrop(SceneObject& parent, std::string name, Color top, Color bottom) {
-  SceneObject& object = panel_build::Stretch(parent, std::move(name));
-  auto& image = object.Add<UIImage>();
-  image.raycastTarget = false;
-  image.color = top;
-  image.gradient = true;
-  image.gradientEnd = bottom;
-  return image;
-}
-
 // A band across the whole width, `height` tall, whose bottom lies `bottom` below the top.
 UIImage& Band(SceneObject& parent, std::string name, float bottom, float height, Color color) {
   SceneObject& object = parent.CreateChild(std::move(name));
@@ -84,29 +69,6 @@ UIImage& Band(SceneObject& parent, std::string name, float bottom, float height,
   image.raycastTarget = false;
   image.color = color;
   return image;
-}
-
-// A drawable laid out in the parent's rectangle.
-UIImage& Picture(SceneObject& parent, std::string name, std::string_view sprite, Vec2 anchor, Vec2 pivot, Vec2 position,
-                 Vec2 size, Color color) {
-  SceneObject& object = panel_build::Place(parent, std::move(name), anchor, pivot, position, size);
-  auto& image = object.Add<UIImage>();
-  image.raycastTarget = false;
-  image.sprite = std::string(sprite);
-  image.color = color;
-  return image;
-}
-
-// A picture on a plain object at `position` from its parent's origin, for a sequence to move.
-CutsceneSprite& Actor(SceneObject& parent, std::string name, std::string_view sprite, Vec2 position, Vec2 size,
-                      Color color) {
-  SceneObject& object = parent.CreateChild(std::move(name));
-  object.transform.localPosition = {position.x, position.y, 0.0f};
-  auto& picture = object.Add<CutsceneSprite>();
-  picture.sprite = std::string(sprite);
-  picture.size = size;
-  picture.color = color;
-  return picture;
 }
 
 // A walker of the map, `height` tall, whose feet are at `feet`; outlined in `outline`, hollow

@@ -28,6 +28,8 @@ using namespace palette;
 
 namespace {
 
+using namespace stage;
+
 // The street's line, from the top: where the shops stand and the walkers walk.
 constexpr float kStreetY = 700.0f;
 // Where the title stands, clear of the shops' signs; the maker-presents line stands there before it.
@@ -36,42 +38,6 @@ constexpr Vec2 kTop{0.5f, 0.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 constexpr Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
-
-SceneObject& Anchor(SceneObject& parent, std::string name, Vec2 at) {
-  return panel_build::Place(parent, std::move(name), at, at, {}, {});
-}
-
-UIImage& Backdrop(SceneObject& parent, std::string name, Color top, Color bottom) {
-  SceneObject& object = panel_build::Stretch(parent, std::move(name));
-  auto& image = object.Add<UIImage>();
-  image.raycastTarget = false;
-  image.color = top;
-  image.gradient = true;
-  image.gradientEnd = bottom;
-  return image;
-}
-
-UIImage& Picture(SceneObject& parent, std::string name, std::string_view sprite, Vec2 anchor, Vec2 pivot, Vec2 position,
-                 Vec2 size, Color color) {
-  SceneObject& object = panel_build::Place(parent, std::move(name), anchor, pivot, position, size);
-  auto& image = object.Add<UIImage>();
-  image.raycastTarget = false;
-  image.sprite = std::string(sprite);
-  image.color = color;
-  return image;
-}
-
-// A picture on a plain object, for the sequence to move.
-CutsceneSprite& Actor(SceneObject& parent, std::string name, std::string_view sprite, Vec2 position, Vec2 size,
-                      Color color) {
-  SceneObject& object = parent.CreateChild(std::move(name));
-  object.transform.localPosition = {position.x, position.y, 0.0f};
-  auto& picture = object.Add<CutsceneSprite>();
-  picture.sprite = std::string(sprite);
-  picture.size = size;
-  picture.color = color;
-  return picture;
-}
 
 // A shop front standing on the street with its type's icon on the signboard and its window's
 // "Light", dark until the sequence lights it.
