@@ -251,5 +251,25 @@ TEST(JourneyEndToEnd, AFreshStartThroughTheTutorialToMap000AndBackWithTheKeyboar
   EXPECT_TRUE(Has(entry, second + "/SelectionVisualizer"));
 }
 
+TEST(JourneyEndToEnd, TheMenusKeysMoveBetweenItsSections) {
+  const TempDir scratch;
+  const fs::path data = scratch.path() / "data";
+  AfterTheTutorial(scratch, data);
+  // M (or Q) moves to the left column's first button, E back to the map's panel, Tab toggles.
+  Keys k;
+  k.script = "wait 8\nexpect-scene MenuScene\n";
+  for (const char* key : {"M", "E", "Q", "Tab"}) {
+    k.Press(key, 0.5);
+    k.script += std::string("objects after_") + key + ".txt\n";
+  }
+  const ToolRun run = Game(scratch, data, k.script);
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  const std::string column = "MenuCanvas/ButtonPanel/LanguageButton/SelectionVisualizer";
+  EXPECT_TRUE(Has(Shown(scratch.path() / "after_M.txt"), column));
+  EXPECT_FALSE(Has(Shown(scratch.path() / "after_E.txt"), column));
+  EXPECT_TRUE(Has(Shown(scratch.path() / "after_Q.txt"), column));
+  EXPECT_FALSE(Has(Shown(scratch.path() / "after_Tab.txt"), column));  // toggled back to the panel
+}
+
 }  // namespace
 }  // namespace qm
