@@ -156,6 +156,7 @@ class WonAnimationPanelUIController : public EndOfGamePanel {
 
   // Where requests go; by default the process's leaderboard service.
   LeaderboardManager* leaderboards = nullptr;
+  LeaderboardManager* Leaderboards() const;
 
   // Scene references.
   UILabel* _longTextField = nullptr;
@@ -189,7 +190,6 @@ class WonAnimationPanelUIController : public EndOfGamePanel {
   // Mark the leaderboard as not reachable: a win cutscene instead, and the mark when one was
   // asked for.
   void ShowCutsceneInsteadOfLeaderboard(const LeaderboardSO* lb, CutsceneManager* cutsceneManager);
-  LeaderboardManager* Leaderboards() const;
 
   Subscription _leftClick;
   Subscription _rightClick;

@@ -935,8 +935,7 @@ Sequence GameUIController::DoOnGameControllerEndOfGameWon(const std::string* lea
   const WinningSentence* sentence =
       _context.sentences != nullptr ? _context.sentences->GetCurrentWinningSentence() : nullptr;
   // The milestone's leaderboard, when it has one the store can show.
-  LeaderboardManager* leaderboards =
-      won->leaderboards != nullptr ? won->leaderboards : PersistenceManager::Leaderboards;
+  LeaderboardManager* leaderboards = won->Leaderboards();
   const LeaderboardSO* leaderboard =
       leaderBoard != nullptr && leaderboards != nullptr ? leaderboards->FindLeaderboard(*leaderBoard) : nullptr;
   co_await won->DoAnimateShowAtEndOfGame(leaderboard, _context.cutscenes, sentence, previousMaxTotalMoney,

@@ -245,16 +245,7 @@ void SelectedSavedDaySelectionVisualizer::Awake() {
 void SelectedSavedDaySelectionVisualizer::OnSelect(BaseEventData&) {
   DebugHelper::Log("ON SELECT " + object().name());
   if (!HighlightsShow()) return;
-  SceneObject* parent = object().parent();
-  if (_visualizer == nullptr && parent != nullptr) {
-    SceneObject& created =
-        _visualizerTemplate ? _visualizerTemplate(*parent) : UISelectionVisualizer::DefaultVisualizer(*parent);
-    if (created.parent() != parent) created.SetParent(parent);
-    created.transform.localPosition = Vec3{};
-    created.transform.localRotation = 0.0f;
-    _visualizer = &created;
-  }
-  if (_visualizer != nullptr) _visualizer->SetActive(true);
+  ShowPanelHighlight(object().parent(), _visualizer, _visualizerTemplate);
 }
 
 void SelectedSavedDaySelectionVisualizer::OnDeselect(BaseEventData&) {

@@ -157,4 +157,17 @@ void UseGameNavigationInput(EventSystem& events) {
   events.cancelInput = [] { return InputControlsHelper::GetButtonDown(InputAction::UICancel); };
 }
 
+void ShowPanelHighlight(SceneObject* parent, SceneObject*& visualizer,
+                        const std::function<SceneObject&(SceneObject&)>& visualizerTemplate) {
+  if (visualizer == nullptr && parent != nullptr) {
+    SceneObject& created =
+        visualizerTemplate ? visualizerTemplate(*parent) : UISelectionVisualizer::DefaultVisualizer(*parent);
+    if (created.parent() != parent) created.SetParent(parent);
+    created.transform.localPosition = Vec3{};
+    created.transform.localRotation = 0.0f;
+    visualizer = &created;
+  }
+  if (visualizer != nullptr) visualizer->SetActive(true);
+}
+
 }  // namespace qm

@@ -78,6 +78,11 @@ class ExtendedButton : public UIButton {
   Vec3 _normalScale{1.0f, 1.0f, 1.0f};
   bool shrunk_ = false;
 };
+// Shows the highlight of a panel that stands for one selectable (its parent): made once, from
+// `visualizerTemplate` (the default highlight without one), as the parent's child at its origin.
+void ShowPanelHighlight(SceneObject* parent, SceneObject*& visualizer,
+                        const std::function<SceneObject&(SceneObject&)>& visualizerTemplate);
+
 // Gives an event system the game's navigation: moves from the UIHorizontal and UIVertical axes,
 // submit from UISubmit and cancel from UICancel pressed, all read through InputControlsHelper.
 void UseGameNavigationInput(EventSystem& events);

@@ -374,16 +374,7 @@ void SelectedMapEntrySelectionVisualizer::Awake() {
 void SelectedMapEntrySelectionVisualizer::OnSelect(BaseEventData&) {
   const ControllerType type = InputControlsHelper::GetControllerType();
   if (type != ControllerType::Keyboard && type != ControllerType::Joystick) return;
-  SceneObject* parent = object().parent();
-  if (_visualizer == nullptr && parent != nullptr) {
-    SceneObject& created =
-        _visualizerTemplate ? _visualizerTemplate(*parent) : UISelectionVisualizer::DefaultVisualizer(*parent);
-    if (created.parent() != parent) created.SetParent(parent);
-    created.transform.localPosition = Vec3{};
-    created.transform.localRotation = 0.0f;
-    _visualizer = &created;
-  }
-  if (_visualizer != nullptr) _visualizer->SetActive(true);
+  ShowPanelHighlight(object().parent(), _visualizer, _visualizerTemplate);
 }
 
 void SelectedMapEntrySelectionVisualizer::OnDeselect(BaseEventData&) {
