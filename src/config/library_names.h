@@ -7,8 +7,9 @@
 namespace qm {
 
 inline constexpr std::string_view kVignetteNames[] = {
-    "vignette_tuto",    "vignette_map_000", "vignette_map_001", "vignette_map_002",
-    "vignette_map_003", "vignette_map_004", "vignette_map_005", "vignette_motm",
+    "vignette_tuto",    "vignette_map_000", "vignette_map_001",        "vignette_map_002", "vignette_map_003",
+    "vignette_map_004", "vignette_map_005", "vignette_map_006",        "vignette_map_007", "vignette_map_008",
+    "vignette_map_009", "vignette_motm",    "vignette_motm_halloween",
 };
 inline constexpr std::string_view kMusicClipNames[] = {"music_a", "music_b", "music_c"};
 
