@@ -17,7 +17,7 @@ namespace {
 
 using namespace e2e;
 
-// A copy of the game's assets whose calendar holds two maps of the moment, both on MAP_000's
+// A copy of the game's assets whose calendar holds only two maps of the moment, both on MAP_000's
 // streets under their own scene names.
 fs::path AssetsWithACalendar(const TempDir& scratch) {
   const fs::path assets = scratch.path() / "assets";
@@ -35,8 +35,15 @@ fs::path AssetsWithACalendar(const TempDir& scratch) {
                 "\", \"map\": {\"mapID\": {\"id\": \"" + name + "\", \"milestone\": \"M0\"}, \"sceneName\": \"" + name +
                 "\", \"dailyGoals\": [300, 800, 1500], \"startingMoney\": 40, \"startingNbFreeShop\": 1}}}";
   }
-  std::ofstream(assets / "catalogue.json")
-      << test::Edit(catalogue, "\"calendar\": []", "\"calendar\": [" + calendar + "]");
+  // The shipped calendar gives way to these two maps.
+  const size_t from = catalogue.find("\"calendar\": [");
+  const size_t to = catalogue.find("\"obsoleteMaps\"");
+  EXPECT_NE(from, std::string::npos);
+  EXPECT_NE(to, std::string::npos);
+  if (from != std::string::npos && to != std::string::npos && from < to) {
+    catalogue.replace(from, to - from, "\"calendar\": [" + calendar + "],\n  ");
+  }
+  std::ofstream(assets / "catalogue.json") << catalogue;
   return assets;
 }
 
