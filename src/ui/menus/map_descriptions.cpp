@@ -22,6 +22,8 @@ std::string MapDescriptionTerm(std::string_view id) { return "maps/" + std::stri
 
 std::vector<std::string> WrappedLabel::Wrap(std::string_view text, float maxWidth, int32_t maxLines,
                                             const std::function<float(std::string_view)>& width) {
+  std::vector<std::string> lines;
+  if (maxLines <= 0) return lines;
   std::vector<std::string> words;
   for (size_t start = 0; start < text.size();) {
     const size_t blank = text.find(' ', start);
@@ -29,7 +31,6 @@ std::vector<std::string> WrappedLabel::Wrap(std::string_view text, float maxWidt
     if (end > start) words.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
-  std::vector<std::string> lines;
   std::string line;
   size_t next = 0;
   for (; next < words.size(); ++next) {
@@ -39,20 +40,18 @@ std::vector<std::string> WrappedLabel::Wrap(std::string_view text, float maxWidt
       line = std::move(longer);
       continue;
     }
+    if (static_cast<int32_t>(lines.size()) + 1 >= maxLines) break;  // `line` is the last one allowed
     lines.push_back(std::move(line));
     line = words[next];
-    if (static_cast<int32_t>(lines.size()) + 1 == maxLines) break;
   }
-  if (next >= words.size()) {
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
+  if (next < words.size()) {
+    // More words than lines: the last line ends in the ellipsis, losing the words it pushes out.
+    while (width(line + std::string(kEllipsis)) > maxWidth && line.find(' ') != std::string::npos) {
+      line.erase(line.rfind(' '));
+    }
+    line += kEllipsis;
   }
-  // The last line allowed: as many of the remaining words as fit with the ellipsis after them.
-  for (++next; next < words.size() && width(line + " " + words[next] + std::string(kEllipsis)) <= maxWidth; ++next) {
-    line += " " + words[next];
-  }
-  if (next < words.size()) line += kEllipsis;
-  lines.push_back(std::move(line));
+  if (!line.empty()) lines.push_back(std::move(line));
   return lines;
 }
 

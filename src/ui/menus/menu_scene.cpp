@@ -251,9 +251,9 @@ SelectedMapEntryPanelUIController& SelectedMapEntryPanelUIController::Create(Sce
   panel._mapTitle = &Label(root, "Title", {0.0f, 0.0f}, {0.0f, 0.5f}, {420.0f, 64.0f}, {600.0f, 70.0f}, 56.0f,
                            palette::kPaper, TextAlign::Left, true);
   panel._mapTitle->style.valign = TextVAlign::Middle;
-  // Under the title, in two lines at most, clear of the playable and locked marks.
-  panel._mapDescription = &DescriptionLabel(root, "Description", context, {0.0f, 0.0f}, {0.0f, 0.0f}, {420.0f, 106.0f},
-                                            {570.0f, 64.0f}, 26.0f, TextAlign::Left);
+  // Under the title and the playable and locked marks, in two lines at most.
+  panel._mapDescription = &DescriptionLabel(root, "Description", context, {0.0f, 0.0f}, {0.0f, 0.0f}, {420.0f, 120.0f},
+                                            {660.0f, 56.0f}, 22.0f, TextAlign::Left);
 
   // Playable: a play triangle in a teal disc; locked: a padlock in a coral disc, with the reason.
   UIImage& playable =

@@ -93,6 +93,41 @@ void DrawShop(DrawList& list, const VignetteShop& shop, const ink::Tint& t) {
   }
 }
 
+// A road of the picture. One that leaves the picture ends square on its edge instead of in a
+// round cap spilling out of the frame: its stroke stops short of the edge by as much as the cap
+// reaches, and a quad, its outer side on the edge, fills the rest.
+void DrawRoad(DrawList& list, std::vector<Vec2> road, float width, Color color) {
+  const float half = width * 0.5f;
+  for (const size_t end : {size_t{0}, road.size() - 1}) {
+    if (road.size() < 2) break;
+    const Vec2 at = road[end];
+    const bool sideEdge = std::fabs(at.x) >= 0.499f;
+    if (!sideEdge && std::fabs(at.y) < 0.499f) continue;
+    const Vec2 from = road[end == 0 ? 1 : end - 1];
+    const float length = std::hypot(at.x - from.x, at.y - from.y);
+    if (!(length > 0.0f)) continue;
+    const Vec2 d{(at.x - from.x) / length, (at.y - from.y) / length};
+    // How straight it meets the edge: a road running along the edge keeps its cap.
+    const float across = std::fabs(sideEdge ? d.x : d.y);
+    if (across < 0.2f) continue;
+    const float back = std::min(half / across, length);
+    const Vec2 cut{at.x - d.x * back, at.y - d.y * back};
+    const Vec2 n{-d.y * half, d.x * half};
+    // The quad's outer corners slid along the road onto the edge line.
+    auto onEdge = [&](Vec2 corner) {
+      const float shift = sideEdge ? (at.x - corner.x) / d.x : (at.y - corner.y) / d.y;
+      return Vec2{corner.x + d.x * shift, corner.y + d.y * shift};
+    };
+    const Vec2 quad[] = {{cut.x + n.x, cut.y + n.y},
+                         onEdge({at.x + n.x, at.y + n.y}),
+                         onEdge({at.x - n.x, at.y - n.y}),
+                         {cut.x - n.x, cut.y - n.y}};
+    list.FillConvex(quad, color);
+    road[end] = cut;
+  }
+  list.StrokePolyline(road, width, color);
+}
+
 void DrawScene(DrawList& list, const DrawableParams& params, const Vignette& vignette) {
   const VignetteScene& scene = vignette.table;
   const ink::Tint t{params.tint};
@@ -107,8 +142,8 @@ void DrawScene(DrawList& list, const DrawableParams& params, const Vignette& vig
   if (!scene.water.empty()) list.FillPolygon(scene.water, t(ink::Fade(kAqua, 0.85f)));
   if (vignette.underlay) vignette.underlay(list, t);
   for (const auto& road : scene.roads) {
-    list.StrokePolyline(road, 0.085f, t(kNight));
-    list.StrokePolyline(road, 0.012f, t(ink::Fade(kMist, 0.7f)));
+    DrawRoad(list, road, 0.085f, t(kNight));
+    DrawRoad(list, road, 0.012f, t(ink::Fade(kMist, 0.7f)));
   }
   for (const VignetteTree& tree : scene.trees) {
     list.FillRect(Rect{tree.at.x - 0.008f, tree.at.y - tree.radius * 1.4f, 0.016f, tree.radius},
