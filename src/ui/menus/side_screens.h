@@ -1,8 +1,9 @@
 #pragma once
 // What the intro, the language selection and the credits share: LocalisedLabel, a label that
-// shows a localisation term in the current language and follows every language change, the
-// count of characters a label reveals, the way these screens move to another scene, and the
-// canvas area inside the safe area that their interface sits in.
+// shows a localisation term in the current language and follows every language change (the
+// menus' map descriptions use it too), the count of characters a label reveals, the way these
+// screens move to another scene, and the canvas area inside the safe area that their interface
+// sits in.
 
 #include <cstdint>
 #include <string>
