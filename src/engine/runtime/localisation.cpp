@@ -94,6 +94,10 @@ std::optional<std::string> Localisation::TranslateInCurrent(std::string_view key
   return std::nullopt;
 }
 
+bool Localisation::HasTerm(std::string_view key) const {
+  return HasTranslation(key) || Lookup(*Find(kEnglish), key) != nullptr;
+}
+
 std::string Localisation::Translate(std::string_view key) const {
   if (auto text = TranslateInCurrent(key)) return *std::move(text);
   if (const std::string* text = Lookup(*Find(kEnglish), key)) return *text;

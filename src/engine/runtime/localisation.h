@@ -61,6 +61,9 @@ class Localisation {
   // The text of `key` in the current language only.
   std::optional<std::string> TranslateInCurrent(std::string_view key) const;
   bool HasTranslation(std::string_view key) const { return TranslateInCurrent(key).has_value(); }
+  // Whether `key` has a text in the current language or in English: Translate gives more than
+  // the key itself.
+  bool HasTerm(std::string_view key) const;
 
   // Raised after the current language changed, so that labels refresh their texts.
   Event<>& LanguageChanged() { return languageChanged_; }

@@ -16,6 +16,7 @@
 
 #include "config/catalogue.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
 #include "engine/runtime/log.h"
 #include "input/input_controls_helper.h"
 #include "persistence/user_data.h"
@@ -27,6 +28,7 @@
 #include "simulation/data_helper.h"
 #include "ui/kit/buttons.h"
 #include "ui/menus/leaderboard_panels.h"
+#include "ui/menus/map_descriptions.h"
 
 namespace qm {
 namespace {
@@ -452,6 +454,7 @@ void MapEntrySceneUIController::SetupFromConfig() {
     DebugHelper::LogError("MapEntryScene: no map entry for the selected entry ID " +
                           (entryID != nullptr ? "\"" + *entryID + "\"" : std::string("(none)")));
     if (_mapEntryTitle != nullptr) _mapEntryTitle->text.clear();
+    RefreshDescription();
     if (_additionalMapPanelUIController != nullptr) _additionalMapPanelUIController->Display(false);
     for (EntryMapPanelUIController* panel : _milestonedEntryMaps) panel->object().SetActive(false);
     SetupNavigation();
@@ -508,7 +511,40 @@ void MapEntrySceneUIController::SetupFromConfig() {
     _backButton->navigation.selectOnDown = _backButton->navigation.selectOnRight = selected->Get<Selectable>();
   }
   Select(selected);
+  RefreshDescription();
   DelayStartListeningToUserInput(LISTENING_DELAY, true);
+}
+
+bool MapEntrySceneUIController::MapOfTheMomentHasFocus() const {
+  if (_additionalEntryMap == nullptr || _additionalMapPanelUIController == nullptr ||
+      !_additionalMapPanelUIController->object().activeSelf()) {
+    return false;
+  }
+  const EventSystem* events = EventSystem::current();
+  const SceneObject* selected = events != nullptr ? events->currentSelectedGameObject() : nullptr;
+  const UIButton* buttons[] = {&_additionalEntryMap->PlayButton(), &_additionalEntryMap->LBButton()};
+  for (const UIButton* button : buttons) {
+    if (selected == &button->object() || button->IsHighlighted()) return true;
+  }
+  return false;
+}
+
+void MapEntrySceneUIController::RefreshDescription() {
+  if (_mapEntryDescription == nullptr) return;
+  std::string term = MapEntryConfig != nullptr ? MapDescriptionTerm(MapEntryConfig->ID) : std::string();
+  if (MapOfTheMomentHasFocus()) {
+    const MapEntryConfigLibrarySO* catalogue =
+        _context.catalogue != nullptr ? _context.catalogue : ConfigAssetsManager::MapEntryConfigLibrary;
+    const MapConfigSO* map = catalogue != nullptr ? catalogue->MapOfTheMomentMapConfig() : nullptr;
+    const Localisation* texts = _context.localisation != nullptr ? _context.localisation : _context.panels.localisation;
+    if (map != nullptr && texts != nullptr) {
+      std::string own = MapDescriptionTerm(map->MapID.IdText());
+      if (texts->HasTerm(own)) term = std::move(own);
+    }
+  }
+  if (term == _descriptionTerm) return;
+  _descriptionTerm = term;
+  ShowDescription(*_mapEntryDescription, _context, std::move(term));
 }
 
 void MapEntrySceneUIController::SetupNavigation() {
@@ -680,6 +716,7 @@ void MapEntrySceneUIController::OnBackButtonClick() {
 
 void MapEntrySceneUIController::Update() {
   FitMilestonesRow();
+  RefreshDescription();
   const bool escapeReleased = _context.keyReleased && _context.keyReleased("Escape");
   if (!InputControlsHelper::GetButtonDown(InputAction::UICancel) && !escapeReleased) return;
   if (_lbPanelUIController != nullptr && _lbPanelUIController->IsOpen()) {
@@ -711,9 +748,13 @@ void BuildMapEntryScene(Scene& scene, const MenusContext& context) {
   SceneObject& safe = Stretch(root, "SafeArea");
   safe.Get<RectTransform>()->fitToSafeArea = true;
 
-  UILabel& title = Label(safe, "Title", kTop, kCentre, {0.0f, 100.0f}, {1200.0f, 90.0f}, 72.0f, palette::kPaper,
+  UILabel& title = Label(safe, "Title", kTop, kCentre, {0.0f, 86.0f}, {1200.0f, 90.0f}, 72.0f, palette::kPaper,
                          TextAlign::Center, true);
   title.style.valign = TextVAlign::Middle;
+  // The description: two lines at most between the title and the milestones.
+  WrappedLabel& description = DescriptionLabel(safe, "Description", context, kTop, kTop, {0.0f, 136.0f},
+                                               {1300.0f, 58.0f}, 24.0f, TextAlign::Center);
+  description.lineSpacing = 1.2f;
 
   UIImage& backPicture =
       Image(safe, "BackButton", {0.0f, 0.0f}, {0.0f, 0.0f}, {40.0f, 40.0f}, {240.0f, 84.0f}, palette::kSlate, 42.0f);
@@ -786,6 +827,7 @@ void BuildMapEntryScene(Scene& scene, const MenusContext& context) {
 
   auto& controller = scene.CreateObject("MapEntrySceneController").Add<MapEntrySceneUIController>(context);
   controller._mapEntryTitle = &title;
+  controller._mapEntryDescription = &description;
   controller._influencerPanelUIController = &influencerBlock;
   controller._additionalMapPanelUIController = &additionalBlock;
   controller._milestonedEntryMaps = std::move(milestones);

@@ -1,13 +1,13 @@
 #pragma once
 
 // The map entry scene ("MapEntryScene"): the milestones of the map entry chosen in the menu, side
-// by side, each with its days, money goal, completion gauge or best score, leaderboard rank and
-// play button, plus the Map of the Moment's panel on its entry; a milestone opens once every one
-// before it is finished. MapEntrySceneUIController runs the scene (set-up from the catalogue and
-// the player's completions, the buttons with their listening delays, the leaderboard panel over a
-// milestone, going back to the menu); EntryMapPanelUIController is one milestone's panel, with its
-// completion gauge (SavedMapCompletionPanelUIController) and completed mark
-// (SavedMapCompletedPanelUIController). BuildMapEntryScene puts the whole scene together.
+// by side under its title and description, each with its days, money goal, completion gauge or
+// best score, leaderboard rank and play button, plus the Map of the Moment's panel on its entry; a milestone opens once
+// every one before it is finished. MapEntrySceneUIController runs the scene (set-up from the catalogue and the player's
+// completions, the buttons with their listening delays, the leaderboard panel over a milestone, going back to the
+// menu); EntryMapPanelUIController is one milestone's panel, with its completion gauge
+// (SavedMapCompletionPanelUIController) and completed mark (SavedMapCompletedPanelUIController). BuildMapEntryScene
+// puts the whole scene together.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +30,7 @@ class LeaderboardManager;
 struct LeaderboardSO;
 class MapEntryConfigSO;
 class UserDataManager;
+class WrappedLabel;
 
 // The looks of an animated button: named states, each shown by one child block of the button
 // (the others hidden). Playing an unknown state hides every look.
@@ -172,6 +173,9 @@ class MapEntrySceneUIController : public Component {
 
   // Scene references, set by BuildMapEntryScene.
   UILabel* _mapEntryTitle = nullptr;
+  // Under the title: the entry's description, or the Map of the Moment's while a button of its
+  // panel is selected or under the pointer (the entry's when the Map of the Moment has none).
+  WrappedLabel* _mapEntryDescription = nullptr;
   EntryInfluencerPanelUIController* _influencerPanelUIController = nullptr;
   EntryAdditionalMapPanelUIController* _additionalMapPanelUIController = nullptr;
   std::vector<EntryMapPanelUIController*> _milestonedEntryMaps;
@@ -216,12 +220,15 @@ class MapEntrySceneUIController : public Component {
   void TransitionTo(const std::string& sceneName);
   void OpenLeaderboard(const MapConfigSO* mapConfig);
   void RefusePlay();
+  void RefreshDescription();
+  bool MapOfTheMomentHasFocus() const;
   LeaderboardManager* Leaderboards() const;
 
   MenusContext _context;
   SceneObject* _selectedBeforeLB = nullptr;
   bool _listenToUserInput = false;
   size_t _shownPanels = 0;
+  std::string _descriptionTerm;  // the term the description shows
   SequenceHandle _listening;
   std::vector<Subscription> _subscriptions;
 };

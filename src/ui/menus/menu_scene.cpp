@@ -30,6 +30,7 @@
 #include "services/scene_transition.h"
 #include "services/store_manager.h"
 #include "ui/kit/panel_kit.h"
+#include "ui/menus/map_descriptions.h"
 
 namespace qm {
 
@@ -250,6 +251,9 @@ SelectedMapEntryPanelUIController& SelectedMapEntryPanelUIController::Create(Sce
   panel._mapTitle = &Label(root, "Title", {0.0f, 0.0f}, {0.0f, 0.5f}, {420.0f, 64.0f}, {600.0f, 70.0f}, 56.0f,
                            palette::kPaper, TextAlign::Left, true);
   panel._mapTitle->style.valign = TextVAlign::Middle;
+  // Under the title and the playable and locked marks, in two lines at most.
+  panel._mapDescription = &DescriptionLabel(root, "Description", context, {0.0f, 0.0f}, {0.0f, 0.0f}, {420.0f, 120.0f},
+                                            {660.0f, 56.0f}, 22.0f, TextAlign::Left);
 
   // Playable: a play triangle in a teal disc; locked: a padlock in a coral disc, with the reason.
   UIImage& playable =
@@ -267,7 +271,7 @@ SelectedMapEntryPanelUIController& SelectedMapEntryPanelUIController::Create(Sce
   shackle.outlineColor = palette::kPaper;
   Image(l, "Body", kCentre, kCentre, {0.0f, 10.0f}, {46.0f, 32.0f}, palette::kPaper, 6.0f);
   panel._lockedImage = &l;
-  panel._lockedReason = &Label(root, "LockedReason", {0.0f, 0.0f}, {0.0f, 0.5f}, {420.0f, 132.0f}, {660.0f, 44.0f},
+  panel._lockedReason = &Label(root, "LockedReason", {0.0f, 0.0f}, {0.0f, 0.5f}, {420.0f, 204.0f}, {660.0f, 44.0f},
                                30.0f, palette::kCoral, TextAlign::Left);
   panel._lockedReason->style.valign = TextVAlign::Middle;
 
@@ -327,11 +331,13 @@ void SelectedMapEntryPanelUIController::UpdateValues(int32_t index) {
   if (entry == nullptr) {
     DebugHelper::Log("No Map Entry at Index " + std::to_string(index));
     _mapTitle->text = "NOT FOUND";
+    ShowDescription(*_mapDescription, _context, {});
     _vignette->sprite.clear();
     _vignette->object().SetActive(false);
     _isLocked = true;
   } else {
     _mapTitle->text = entry->Title();
+    ShowDescription(*_mapDescription, _context, MapDescriptionTerm(entry->ID));
     _vignette->sprite = entry->Vignette.value_or("");
     _vignette->object().SetActive(entry->Vignette.has_value());
     _isLocked = IsEntryLocked(index);
@@ -350,8 +356,8 @@ void SelectedMapEntryPanelUIController::UpdateOpacity(float approximation) {
     // The inverse interpolation from FADED (alpha 0) to OPAQUE (alpha 1).
     alpha = Clamp01((approximation - FADED_APPROXIMATION) / (OPAQUE_APPROXIMATION - FADED_APPROXIMATION));
   }
-  for (Renderer* r : {static_cast<Renderer*>(_mapTitle), static_cast<Renderer*>(_vignette),
-                      static_cast<Renderer*>(_lockedImage->Get<UIImage>()),
+  for (Renderer* r : {static_cast<Renderer*>(_mapTitle), static_cast<Renderer*>(_mapDescription),
+                      static_cast<Renderer*>(_vignette), static_cast<Renderer*>(_lockedImage->Get<UIImage>()),
                       static_cast<Renderer*>(_playableImage->Get<UIImage>()), static_cast<Renderer*>(_lockedReason)}) {
     if (r != nullptr) r->color.a = alpha;
   }
@@ -923,14 +929,14 @@ namespace {
 // A Map of the Moment panel: its vignette, its title and a button that opens it, with the badge
 // of its announcement (hidden until announced).
 SceneObject& MapOfTheMomentPanel(SceneObject& column, std::string name, const MenusContext& context, Color fill,
-                                 Color accent, const std::string& title, MenuUIController& menu,
+                                 Color accent, const std::string& title, std::string vignette, MenuUIController& menu,
                                  std::vector<Subscription>& clicks) {
   UIImage& card = Image(column, std::move(name), {1.0f, 0.0f}, {0.5f, 0.0f},
                         {-MenuUIController::LEFT_COLUMN_WIDTH * 0.5f, 24.0f}, {200.0f, 196.0f}, fill, kCardRadius);
   SceneObject& root = card.object();
   UIImage& picture =
       Image(root, "Vignette", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 12.0f}, {176.0f, 116.0f}, kWhite, 12.0f);
-  picture.sprite = "vignette_motm";
+  picture.sprite = std::move(vignette);
   picture.raycastTarget = false;
   UILabel& label = Label(root, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -8.0f}, {190.0f, 56.0f}, 24.0f,
                          palette::kPaper, TextAlign::Center, true);
@@ -1005,10 +1011,10 @@ void BuildMenuScene(Scene& scene, const MenusContext& context) {
 
   menu._defaultMapOfTheMomentPanel =
       &MapOfTheMomentPanel(c, "MapOfTheMomentPanel", context, palette::kSlate, palette::kGold,
-                           context.panels.Translate("menus/menu_motm"), menu, clicks);
-  menu._halloweenMapOfTheMomentPanel =
-      &MapOfTheMomentPanel(c, "HalloweenMapOfTheMomentPanel", context, Color{0.29f, 0.18f, 0.36f, 1.0f},
-                           palette::kApricot, context.panels.Translate("menus/menu_motm_halloween"), menu, clicks);
+                           context.panels.Translate("menus/menu_motm"), "vignette_motm", menu, clicks);
+  menu._halloweenMapOfTheMomentPanel = &MapOfTheMomentPanel(
+      c, "HalloweenMapOfTheMomentPanel", context, Color{0.29f, 0.18f, 0.36f, 1.0f}, palette::kApricot,
+      context.panels.Translate("menus/menu_motm_halloween"), "vignette_motm_halloween", menu, clicks);
 
   constexpr float kTop = 250.0f;
   constexpr float kStep = 112.0f;

@@ -32,6 +32,8 @@
 
 namespace qm {
 
+class WrappedLabel;
+
 // ---- Completion gauges -------------------------------------------------------------------------
 
 // One milestone's gauge in the preview: a vertical bar filled to the milestone's share of its
@@ -94,10 +96,10 @@ class SelectedMapEntryCompletionPanelUIController : public Component {
 
 // ---- Detail panel ------------------------------------------------------------------------------
 
-// The entry under the carousel's centre: its title, its vignette, whether it can be played (and
-// why not), and its completion preview. Its selectable element stands for the panel in the
-// keyboard's and controller's navigation; their left and right moves come out of
-// OnMoveHandlingEvent, which the menu turns into the previous and next entries.
+// The entry under the carousel's centre: its title with its description under it, its vignette,
+// whether it can be played (and why not), and its completion preview. Its selectable element stands for the panel in
+// the keyboard's and controller's navigation; their left and right moves come out of OnMoveHandlingEvent, which the
+// menu turns into the previous and next entries.
 class SelectedMapEntryPanelUIController : public Component {
  public:
   static constexpr Vec2 SIZE{1120.0f, 400.0f};
@@ -119,6 +121,8 @@ class SelectedMapEntryPanelUIController : public Component {
 
   Selectable& SelectableObject() const { return *_selectable; }
   UILabel& MapTitle() const { return *_mapTitle; }
+  // The entry's one-sentence description, hidden when it has none.
+  WrappedLabel& MapDescription() const { return *_mapDescription; }
   UIImage& Vignette() const { return *_vignette; }
   SceneObject& LockedImage() const { return *_lockedImage; }
   SceneObject& PlayableImage() const { return *_playableImage; }
@@ -133,6 +137,7 @@ class SelectedMapEntryPanelUIController : public Component {
   std::string LockedReasonOf(int32_t index) const;
 
   UILabel* _mapTitle = nullptr;
+  WrappedLabel* _mapDescription = nullptr;
   UIImage* _vignette = nullptr;
   SceneObject* _lockedImage = nullptr;
   SceneObject* _playableImage = nullptr;

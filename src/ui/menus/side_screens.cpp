@@ -13,9 +13,11 @@
 
 namespace qm {
 
-void LocalisedLabel::Bind(std::string term, const Localisation* localisation, Localisation* languageSource) {
+void LocalisedLabel::Bind(std::string term, const Localisation* localisation, Localisation* languageSource,
+                          bool hideWithoutText) {
   term_ = std::move(term);
   localisation_ = localisation;
+  hideWithoutText_ = hideWithoutText;
   languageChanged_.Cancel();
   if (languageSource != nullptr) {
     languageChanged_ = languageSource->LanguageChanged().Subscribe([this] { RefreshTranslation(); });
@@ -24,16 +26,24 @@ void LocalisedLabel::Bind(std::string term, const Localisation* localisation, Lo
 }
 
 void LocalisedLabel::RefreshTranslation() {
-  if (UILabel* label = object().Get<UILabel>()) {
-    label->text = localisation_ != nullptr ? localisation_->Translate(term_) : term_;
+  UILabel* label = object().Get<UILabel>();
+  if (label == nullptr) return;
+  if (hideWithoutText_) {
+    const bool hasText = localisation_ != nullptr && !term_.empty() && localisation_->HasTerm(term_);
+    label->text = hasText ? localisation_->Translate(term_) : std::string();
+    object().SetActive(hasText);
+    return;
   }
+  label->text = localisation_ != nullptr ? localisation_->Translate(term_) : term_;
 }
 
 void LocalisedLabel::OnDestroy() { languageChanged_.Cancel(); }
 
-void Localise(UILabel& label, const MenusContext& context, std::string term) {
+void Localise(UILabel& label, const MenusContext& context, std::string term, bool hideWithoutText) {
   const Localisation* read = context.localisation != nullptr ? context.localisation : context.panels.localisation;
-  label.object().Add<LocalisedLabel>().Bind(std::move(term), read, context.localisation);
+  LocalisedLabel* localised = label.object().Get<LocalisedLabel>();
+  if (localised == nullptr) localised = &label.object().Add<LocalisedLabel>();
+  localised->Bind(std::move(term), read, context.localisation, hideWithoutText);
 }
 
 UILabel& LocalisedText(SceneObject& parent, std::string name, const MenusContext& context, std::string term,

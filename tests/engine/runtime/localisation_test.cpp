@@ -38,20 +38,23 @@ TEST(Localisation, TranslatesWithFallbackToEnglishThenKey) {
     const char* key;
     const char* text;
     bool inCurrent;
+    bool hasTerm;  // a text here or in English
   } cases[] = {
-      {"a", "A-fr", true},                      // in the current language
-      {"b", "B-en", false},                     // missing: English
-      {"e", "E-en", false},                     // empty text counts as missing
-      {"only_fr", "F", true},                   //
-      {"nowhere/term", "nowhere/term", false},  // missing everywhere: the key
+      {"a", "A-fr", true, true},                       // in the current language
+      {"b", "B-en", false, true},                      // missing: English
+      {"e", "E-en", false, true},                      // empty text counts as missing
+      {"only_fr", "F", true, true},                    //
+      {"nowhere/term", "nowhere/term", false, false},  // missing everywhere: the key
   };
   for (const auto& c : cases) {
     EXPECT_EQ(loc.Translate(c.key), c.text) << c.key;
     EXPECT_EQ(loc.HasTranslation(c.key), c.inCurrent) << c.key;
+    EXPECT_EQ(loc.HasTerm(c.key), c.hasTerm) << c.key;
   }
   ASSERT_TRUE(loc.SetCurrentLanguage("en"));
   EXPECT_EQ(loc.Translate("only_fr"), "only_fr");
   EXPECT_FALSE(loc.TranslateInCurrent("only_fr").has_value());
+  EXPECT_FALSE(loc.HasTerm("only_fr"));
 }
 
 TEST(Localisation, LanguageIsKeptInPreferencesAcrossRuns) {

@@ -3,7 +3,8 @@
 // what the player has finished, the gauges and completed marks, the milestones without a money
 // goal, the leaderboard scores asked of the real leaderboard service answered by a scripted store,
 // a locked milestone refusing to play, the listening delays around the buttons and the
-// leaderboard panel, the way back, and the keyboard and controller between the play buttons.
+// leaderboard panel, the way back, the keyboard and controller between the play buttons, and the
+// description under the title.
 //
 // Contents:
 //   Fixture
@@ -11,6 +12,7 @@
 //   Leaderboard scores
 //   Buttons, delays and the way back
 //   Keyboard and controller
+//   Description
 //   Layout
 
 #include <gtest/gtest.h>
@@ -47,6 +49,7 @@
 #include "support/fake_leaderboard_store.h"
 #include "support/test_files.h"
 #include "ui/menus/leaderboard_panels.h"
+#include "ui/menus/map_descriptions.h"
 #include "ui/menus/map_entry_scene.h"
 
 namespace qm {
@@ -156,7 +159,8 @@ class MapEntrySceneTest : public ::testing::Test {
     user->UpdateSelectedMapEntryID(entryID);
     user->UpdateIsTransitioningToMapEntrySceneFromMotMMenu(fromMapOfTheMoment);
     MenusContext context;
-    context.panels = {&settings, &sound, &localisation};
+    context.panels = {&settings, &sound, texts};
+    context.localisation = texts;
     context.render = &render;
     context.pointer = &pointer;
     context.userData = user.get();
@@ -226,6 +230,7 @@ class MapEntrySceneTest : public ::testing::Test {
   test::TempDir dir;
   Preferences preferences{dir.path() / "prefs"};
   Localisation localisation;
+  Localisation* texts = &localisation;  // the scene's texts: the game's, unless a test brings its own
   SettingsSO settings;
   MapEntryConfigLibrarySO catalogue = Catalogue();
   std::unique_ptr<UserDataManager> user;
@@ -664,6 +669,70 @@ TEST_F(MapEntrySceneTest, TheControllerReachesTheLeaderboardButtons) {
   EXPECT_TRUE(LBPanel().IsOpen());
 }
 
+// ---- Description ----
+
+// The game's texts, with E0 and the Map of the Moment described in English and E0 in French too;
+// E1 has no description.
+constexpr const char* kE0English =
+    "Four goals on the old high street, where the crowds of the market days come and go, and every shop you open "
+    "changes where they walk.";
+constexpr const char* kE0French = "Quatre objectifs sur la vieille grand-rue.";
+constexpr const char* kMotMEnglish = "This month's map, for a while only.";
+
+Localisation DescribedTexts(Preferences& preferences) {
+  std::vector<TermTable> tables = Localisation::LoadDirectory(kAssets / "lang");
+  for (TermTable& table : tables) {
+    if (table.code == "en") {
+      table.terms["maps/E0/description"] = kE0English;
+      table.terms["maps/MOTM_0/description"] = kMotMEnglish;
+    } else if (table.code == "fr") {
+      table.terms["maps/E0/description"] = kE0French;
+    }
+  }
+  return Localisation(std::move(tables), preferences);
+}
+
+TEST_F(MapEntrySceneTest, TheDescriptionFollowsTheLanguageAndTheMapOfTheMomentsPanel) {
+  Localisation described = DescribedTexts(preferences);
+  texts = &described;
+  Play("E0", kE0M0, {100});  // the Map of the Moment opens
+  Open("E0");
+  Run(0.5f);
+  ASSERT_TRUE(MotMShown());
+  const WrappedLabel& description = *controller->_mapEntryDescription;
+  EXPECT_TRUE(description.object().activeSelf());
+  EXPECT_EQ(description.text, kE0English);
+  ASSERT_TRUE(described.SetCurrentLanguage("fr"));
+  EXPECT_EQ(description.text, kE0French);
+
+  // The Map of the Moment's panel selected: its own description (in English, wanting a French
+  // one), then the entry's again once the selection leaves it.
+  events()->SetSelectedGameObject(&MotM().PlayButton().object());
+  Frame();
+  EXPECT_EQ(description.text, kMotMEnglish);
+  Key("Left");
+  ASSERT_EQ(Selected(), &Panel(3).PlayButton().object());
+  EXPECT_EQ(description.text, kE0French);
+  // Under the pointer as well.
+  pointer.mousePosition = render.canvas.CanvasToScreen(render.viewport)
+                              .Apply(MotM().PlayButton().object().Get<RectTransform>()->WorldRect().center());
+  Frame();
+  Frame();
+  EXPECT_EQ(description.text, kMotMEnglish);
+}
+
+TEST_F(MapEntrySceneTest, AnEntryWithoutADescriptionShowsNoLineInAnyLanguage) {
+  Localisation described = DescribedTexts(preferences);
+  texts = &described;
+  Open("E1");
+  Run(0.5f);
+  const WrappedLabel& description = *controller->_mapEntryDescription;
+  EXPECT_FALSE(description.object().activeSelf());
+  EXPECT_TRUE(description.text.empty()) << "no term on screen";
+  ASSERT_TRUE(described.SetCurrentLanguage("fr"));
+  EXPECT_FALSE(description.object().activeSelf());
+}
+
 // ---- Layout ----
 
 struct WindowCase {
@@ -686,6 +755,8 @@ class LayoutTest : public MapEntrySceneTest, public ::testing::WithParamInterfac
 // Set QM_ENTRY_SCENE_PICTURES to a directory to keep a picture of each window for a look.
 TEST_P(LayoutTest, EveryPanelAndButtonStaysInsideTheSafeAreaWithoutOverlapping) {
   const WindowCase& c = GetParam();
+  Localisation described = DescribedTexts(preferences);  // a description of two lines under the title
+  texts = &described;
   render.viewport = {c.width, c.height};
   render.canvas.safeArea = c.insets;
   Play("E0", kE0M0, {100});
@@ -703,14 +774,18 @@ TEST_P(LayoutTest, EveryPanelAndButtonStaysInsideTheSafeAreaWithoutOverlapping) 
     for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(r, panels[j]->object().Get<RectTransform>()->WorldRect()));
     EXPECT_FALSE(Overlap(r, controller->_backButton->object().Get<RectTransform>()->WorldRect()));
     EXPECT_FALSE(Overlap(r, controller->_mapEntryTitle->object().Get<RectTransform>()->WorldRect()));
+    EXPECT_FALSE(Overlap(r, controller->_mapEntryDescription->object().Get<RectTransform>()->WorldRect()));
     EXPECT_FALSE(Overlap(r, controller->_lockedMessage->object().Get<RectTransform>()->WorldRect()));
     EXPECT_FALSE(Overlap(panels[i]->PlayButton().object().Get<RectTransform>()->WorldRect(),
                          panels[i]->LBButton().object().Get<RectTransform>()->WorldRect()));
   }
   for (const SceneObject* o : {&controller->_backButton->object(), &controller->_mapEntryTitle->object(),
-                               &controller->_lockedMessage->object()}) {
+                               &controller->_mapEntryDescription->object(), &controller->_lockedMessage->object()}) {
     EXPECT_TRUE(Inside(o->Get<RectTransform>()->WorldRect(), safe)) << o->name();
   }
+  const Rect line = controller->_mapEntryDescription->object().Get<RectTransform>()->WorldRect();
+  EXPECT_FALSE(Overlap(line, controller->_backButton->object().Get<RectTransform>()->WorldRect()));
+  EXPECT_FALSE(Overlap(line, controller->_mapEntryTitle->object().Get<RectTransform>()->WorldRect()));
 
   const char* keep = std::getenv("QM_ENTRY_SCENE_PICTURES");
   if (keep == nullptr) return;

@@ -1,7 +1,7 @@
 // The menu scene on a real engine, canvas and event system, over a real user data facade on a
 // temporary data directory: the locking rule, the entry shown at start-up, the carousel's
 // nearest entry and the detail panel's fading, the completion gauges, the play rules and the
-// switches, the Map of the Moment panel, and the vignettes.
+// switches, the Map of the Moment panel, the entries' descriptions, and the vignettes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "config/library_names.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/localisation.h"
 #include "engine/runtime/preferences.h"
 #include "engine/ui/ui.h"
 #include "persistence/user_data.h"
@@ -21,6 +22,7 @@
 #include "presentation/sound_manager.h"
 #include "services/log_capture.h"
 #include "support/test_files.h"
+#include "ui/menus/map_descriptions.h"
 #include "ui/menus/menu_scene.h"
 #include "ui/menus/vignettes.h"
 
@@ -54,7 +56,8 @@ class MenuFixture {
 
   MenusContext Context() {
     MenusContext c;
-    c.panels = {&settings, &sound, nullptr};
+    c.panels = {&settings, &sound, localisation};
+    c.localisation = localisation;
     c.render = &render;
     c.userData = user.get();
     c.catalogue = &catalogue;
@@ -99,6 +102,7 @@ class MenuFixture {
   RenderSettings render;
   std::vector<std::string> scenes;
   std::vector<std::string> switches;
+  Localisation* localisation = nullptr;  // none: the texts show as their terms
 };
 
 TEST(MenuSceneTest, EntriesUnlockOneAfterTheOtherAndAllAtOnceBeyondTheUnlockingIndex) {
@@ -279,12 +283,14 @@ TEST(MenuSceneTest, TheMapOfTheMomentPanelShowsOnceUnlockedInTheCalendarsDress) 
     const char* name;
     bool unlocked;
     CalendarSpecialEventTypeEnum event;
-    const char* shown;  // none: ""
+    const char* shown;     // none: ""
+    const char* vignette;  // the shown panel's
   };
   const Case cases[] = {
-      {"locked", false, CalendarSpecialEventTypeEnum::Default, ""},
-      {"default", true, CalendarSpecialEventTypeEnum::Default, "MapOfTheMomentPanel"},
-      {"halloween", true, CalendarSpecialEventTypeEnum::Halloween, "HalloweenMapOfTheMomentPanel"},
+      {"locked", false, CalendarSpecialEventTypeEnum::Default, "", ""},
+      {"default", true, CalendarSpecialEventTypeEnum::Default, "MapOfTheMomentPanel", "vignette_motm"},
+      {"halloween", true, CalendarSpecialEventTypeEnum::Halloween, "HalloweenMapOfTheMomentPanel",
+       "vignette_motm_halloween"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,11 +304,70 @@ TEST(MenuSceneTest, TheMapOfTheMomentPanelShowsOnceUnlockedInTheCalendarsDress) 
       EXPECT_EQ(m.scene.Find("MenuCanvas")->FindChild(name)->activeSelf(), std::string(c.shown) == name);
     }
     if (c.unlocked) {
+      EXPECT_EQ(menu.MapOfTheMomentPanel()->FindChild("Vignette")->Get<UIImage>()->sprite, c.vignette);
       menu.OnMapOfTheMomentButtonClick();
       EXPECT_EQ(m.scenes, std::vector<std::string>{"MapEntryScene"});
       EXPECT_TRUE(m.user->GameSession_IsTransitioningToMapEntrySceneFromMotMMenu());
       EXPECT_EQ(*m.user->GameSession_SelectedMapEntryID(), "E5");
     }
+  }
+}
+
+TEST(MenuSceneTest, TheDetailPanelShowsTheEntrysDescriptionInTheCurrentLanguageOrNone) {
+  // The texts outlive the menu, whose labels follow their language.
+  test::TempDir dir;
+  Preferences preferences(dir.path() / "prefs.json");
+  Localisation texts({TermTable{"en",
+                                {{"language/name", "English"},
+                                 {"maps/E0/description", "A quiet road and three shops."},
+                                 {"maps/E2/description", "Crowds meet at the square."}}},
+                      TermTable{"fr",
+                                {{"language/name",
+                                  "Fran\xC3\xA7"
+                                  "ais"},
+                                 {"maps/E0/description", "Une route tranquille et trois boutiques."}}}},
+                     preferences);
+  MenuFixture m;
+  m.localisation = &texts;
+  MenuUIController& menu = m.Build();
+  SelectedMapEntryPanelUIController& detail = menu.DetailPanel();
+  struct Case {
+    int32_t index;
+    const char* english;  // none: the line is hidden
+    const char* french;
+  };
+  const Case cases[] = {
+      {0, "A quiet road and three shops.", "Une route tranquille et trois boutiques."},
+      {1, "", ""},                                                      // no description at all
+      {2, "Crowds meet at the square.", "Crowds meet at the square."},  // none in French: the English one
+      {42, "", ""},                                                     // no entry there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    ASSERT_TRUE(texts.SetCurrentLanguage("en"));
+    detail.UpdateValues(c.index);
+    const WrappedLabel& description = detail.MapDescription();
+    EXPECT_EQ(description.object().activeSelf(), *c.english != '\0');
+    EXPECT_EQ(description.text, c.english);
+    // A language picked while the entry shows relabels it at once.
+    ASSERT_TRUE(texts.SetCurrentLanguage("fr"));
+    EXPECT_EQ(description.object().activeSelf(), *c.french != '\0');
+    EXPECT_EQ(description.text, c.french);
+  }
+
+  // The line sits under the title, clear of everything else of the panel.
+  detail.UpdateValues(0);
+  const Rect line = detail.MapDescription().object().Get<RectTransform>()->WorldRect();
+  const Rect panel = detail.object().Get<RectTransform>()->WorldRect();
+  EXPECT_TRUE(line.x >= panel.x && line.y >= panel.y && line.x + line.w <= panel.x + panel.w &&
+              line.y + line.h <= panel.y + panel.h);
+  const Rect title = detail.MapTitle().object().Get<RectTransform>()->WorldRect();
+  EXPECT_GE(line.y, title.y + title.h - 1.0f);
+  for (const SceneObject* other : {&detail.LockedImage(), &detail.PlayableImage(), &detail.LockedReason().object(),
+                                   &detail.CompletionPanel().object(), &detail.Vignette().object()}) {
+    const Rect r = other->Get<RectTransform>()->WorldRect();
+    const bool overlap = line.x < r.x + r.w && r.x < line.x + line.w && line.y < r.y + r.h && r.y < line.y + line.h;
+    EXPECT_FALSE(overlap) << other->name();
   }
 }
 
