@@ -938,9 +938,15 @@ SceneObject& MapOfTheMomentPanel(SceneObject& column, std::string name, const Me
       Image(root, "Vignette", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 12.0f}, {176.0f, 116.0f}, kWhite, 12.0f);
   picture.sprite = std::move(vignette);
   picture.raycastTarget = false;
-  UILabel& label = Label(root, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -8.0f}, {190.0f, 56.0f}, 24.0f,
-                         palette::kPaper, TextAlign::Center, true);
-  label.style.valign = TextVAlign::Middle;
+  // The title takes two lines rather than spill past the card (and the screen's left edge).
+  SceneObject& titleObject =
+      panel_build::Place(root, "Title", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -4.0f}, {184.0f, 60.0f});
+  auto& label = titleObject.Add<WrappedLabel>();
+  label.style.size = 21.0f;
+  label.style.color = palette::kPaper;
+  label.style.align = TextAlign::Center;
+  label.style.bold = true;
+  label.lineSpacing = 1.15f;
   label.text = title;
   SceneObject& hit = Stretch(root, "Button");
   UIImage& hitImage = hit.Add<UIImage>();
