@@ -77,6 +77,31 @@ const InfluencerModel* OpenInfluencerAt(const NightModel& m, int32_t id) {
 
 }  // namespace
 
+SolverPlan SolverPlanFromPlan(const Plan& plan) {
+  SolverPlan out;
+  out.continueAtGoal = plan.atMoneyGoal == AtMoneyGoal::Continue;
+  for (const auto& night : plan.nights) {
+    std::vector<PlayerAction>& actions = out.nights.emplace_back();
+    for (const PlanAction& a : night) {
+      const ShopTypeEnum shop = a.shopType.value_or(ShopTypeEnum::None);
+      const InfluencerTypeEnum influencer = a.influencerType.value_or(InfluencerTypeEnum::None);
+      switch (a.kind) {
+        case PlanAction::Kind::BuyShop: actions.push_back(PlayerAction::BuyShop(a.id, shop, a.await)); break;
+        case PlanAction::Kind::UpgradeShop: actions.push_back(PlayerAction::UpgradeShop(a.id, a.await)); break;
+        case PlanAction::Kind::ExchangeShop: actions.push_back(PlayerAction::ExchangeShop(a.id, shop, a.await)); break;
+        case PlanAction::Kind::BuyInfluencer: actions.push_back(PlayerAction::BuyInfluencer(a.id, influencer)); break;
+        case PlanAction::Kind::ExchangeInfluencer:
+          actions.push_back(PlayerAction::ExchangeInfluencer(a.id, influencer));
+          break;
+        case PlanAction::Kind::DestroyInfluencer: actions.push_back(PlayerAction::DestroyInfluencer(a.id)); break;
+        case PlanAction::Kind::Restart:
+          throw json::DataError(plan.file + ": " + a.pointer + ": the solver plays no restarts");
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<PlayerAction> NaiveNight(const NightModel& night, const MapSceneData& scene,
                                      const std::vector<ShopConfig>& shopConfigs) {
   const ShopConfig* cheapest = nullptr;
@@ -833,9 +858,27 @@ PlanOutcome Solver::PlayNaive(SolverPlan* played) {
                     s.continueAtGoal, played);
 }
 
-Solver::NightTrial Solver::TryNight(const std::vector<MapDay>& days, const std::vector<PlayerAction>& night) {
-  const TrialOutput out = impl_->WorkerAt(0).Try(days, std::nullopt, -1, night);
-  return {out.outcome, out.dayAfter};
+std::vector<PlanOutcome> Solver::TryEachNight(const SolverPlan& plan) {
+  const bool saved = impl_->shared.continueAtGoal;
+  impl_->shared.continueAtGoal = plan.continueAtGoal;
+  std::vector<PlanOutcome> outcomes;
+  try {
+    Worker& worker = impl_->WorkerAt(0);
+    SearchState state;
+    for (const std::vector<PlayerAction>& night : plan.nights) {
+      const TrialOutput out = worker.Try(state.days, state.pending, state.goalDay, night);
+      outcomes.push_back(out.outcome);
+      if (out.dayAfter == nullptr) break;
+      state.days.push_back(out.dayAfter);
+      state.pending = out.pendingAfter;
+      state.goalDay = out.goalDayAfter;
+    }
+  } catch (...) {
+    impl_->shared.continueAtGoal = saved;
+    throw;
+  }
+  impl_->shared.continueAtGoal = saved;
+  return outcomes;
 }
 
 SolverReport Solver::Solve() {

@@ -17,6 +17,7 @@
 #include "config/catalogue.h"
 #include "config/loaders.h"
 #include "config/map_scene_data.h"
+#include "config/plan.h"
 #include "simulation/day_history.h"
 #include "simulation/player_actions.h"
 
@@ -85,6 +86,9 @@ struct SolverReport {
   PlanOutcome bestOutcome;
 };
 
+// A plan file's nights as the solver plays them; a plan with a restart is bad input.
+SolverPlan SolverPlanFromPlan(const Plan& plan);
+
 // The naive player: each night, in location order, it buys the cheapest shop type at every empty
 // location while a free shop or the money pays for it; it never upgrades, buys no influencer and
 // goes on at the money goal.
@@ -110,13 +114,11 @@ class Solver {
   // The naive player's run.
   PlanOutcome PlayNaive(SolverPlan* played);
 
-  // One night tried from stored day snapshots (days[k] is the state after day k + 1), as the search
-  // does it, then the rest played with empty nights. For tests of restoring.
-  struct NightTrial {
-    PlanOutcome outcome;
-    MapDay dayAfter;  // the snapshot after the night's day; nullptr when the run ended in it
-  };
-  NightTrial TryNight(const std::vector<MapDay>& days, const std::vector<PlayerAction>& night);
+  // Each night of a plan tried as the search tries it: from the stored days (and the action left
+  // waiting) of the trials of the nights before it, through the game's restart, with empty nights
+  // after it. Entry k is what the plan cut after night k makes; the list stops at the night whose
+  // day ends the run. For the tests of restoring.
+  std::vector<PlanOutcome> TryEachNight(const SolverPlan& plan);
 
   // The plan in the plan file format (docs/plans.md).
   std::string PlanText(const SolverPlan& plan) const;
