@@ -210,7 +210,8 @@ struct SearchState {
   std::optional<PendingAction> pending;
   int32_t goalDay = -1;
   std::vector<std::vector<PlayerAction>> nights;
-  PlanOutcome rollout;  // what the plan so far makes with empty nights from here
+  PlanOutcome rollout;  // what the plan so far makes with empty nights from here (an estimate until known)
+  bool rolloutKnown = false;
 };
 
 struct TrialOutput {
@@ -251,9 +252,10 @@ class Worker {
     engine_.reset();
   }
 
-  // A night from stored days, then the rest of the run with empty nights.
+  // A night from stored days and its day; with `rollout` the rest of the run too, with empty nights
+  // (without it the outcome is only known when the run ended in that day).
   TrialOutput Try(const std::vector<MapDay>& days, const std::optional<PendingAction>& pending, int32_t goalDay,
-                  const std::vector<PlayerAction>& night) {
+                  const std::vector<PlayerAction>& night, bool rollout = true) {
     Restore(days, pending, goalDay);
     TrialOutput out;
     NightStart();
@@ -263,8 +265,10 @@ class Worker {
       out.dayAfter = user_.LastDay();
       out.pendingAfter = Pending();
       out.goalDayAfter = goalDay_;
+      out.outcome.totalMoney = out.dayAfter->CurrentTotalMoney;
+      out.outcome.goalDay = goalDay_;
     }
-    while (goesOn) {
+    while (goesOn && rollout) {
       NightStart();
       goesOn = PlayDay(out.outcome);
     }
@@ -699,6 +703,9 @@ class Candidates {
   const SolverShared& shared_;
 };
 
+// The total at a state's night.
+int64_t TotalOf(const SearchState& s) { return s.days.empty() ? 0 : s.days.back()->CurrentTotalMoney; }
+
 // Two states with the same stored day, waiting action and goal day play on the same way.
 std::string StateKey(const SearchState& s) {
   std::string key = std::to_string(s.goalDay) + "|";
@@ -887,11 +894,10 @@ SolverReport Solver::Solve() {
   const SolverShared& shared = impl.shared;
   const SolverOptions& options = impl.options;
   const Candidates candidates(shared);
-  std::mt19937_64 rng(options.seed);
-
   SolverReport report;
   report.threads = static_cast<int>(impl.workers.size());
   report.beamWidth = std::max(options.beamWidth, 1);
+  report.lists = options.randomSequences;
   report.best.continueAtGoal = shared.continueAtGoal;
   bool haveBest = false;
 
@@ -909,10 +915,16 @@ SolverReport Solver::Solve() {
     std::vector<Job> jobs;
     std::vector<std::vector<std::vector<PlayerAction>>> lists;
     size_t total = 0;
-    for (const SearchState& s : beam) {
-      lists.push_back(candidates.Make(s, options.randomSequences, rng));
-      total += lists.back().size();
-    }
+    // Each state's lists come from a generator of its own, seeded from the seed, the night and the
+    // state's rank, so they are made on every thread and are still the same whatever their number.
+    lists.resize(beam.size());
+    impl.ParallelFor(beam.size(), [&](size_t p, Worker&) {
+      std::seed_seq seq{static_cast<uint32_t>(options.seed), static_cast<uint32_t>(options.seed >> 32),
+                        static_cast<uint32_t>(night), static_cast<uint32_t>(p)};
+      std::mt19937_64 rng(seq);
+      lists[p] = candidates.Make(beam[p], options.randomSequences, rng);
+    });
+    for (const auto& l : lists) total += l.size();
     // Over the cap, every state gets the same share, its first lists (nothing, then mixed kinds).
     const size_t perState = static_cast<size_t>(total) > static_cast<size_t>(std::min<int64_t>(levelCap, INT64_MAX))
                                 ? std::max<size_t>(static_cast<size_t>(levelCap) / beam.size(), 1)
@@ -922,46 +934,94 @@ SolverReport Solver::Solve() {
     }
     if (static_cast<int64_t>(jobs.size()) > left) jobs.resize(static_cast<size_t>(left));
 
+    // Each list is tried for its night's day only; the run is finished (with empty nights) for the
+    // most promising new states alone.
+    const bool lastNight = night + 1 == nights;
     std::vector<TrialOutput> results(jobs.size());
     impl.ParallelFor(jobs.size(), [&](size_t i, Worker& worker) {
       const SearchState& parent = beam[jobs[i].parent];
-      results[i] = worker.Try(parent.days, parent.pending, parent.goalDay, jobs[i].actions);
+      results[i] = worker.Try(parent.days, parent.pending, parent.goalDay, jobs[i].actions, false);
     });
     report.plansTried += static_cast<int64_t>(jobs.size());
 
-    // Gathered in index order: the best complete plan, then the states kept for the next night.
-    std::vector<SearchState> children;
+    // Gathered in index order: complete plans, and the new states with an estimate of their end.
+    auto consider = [&](const PlanOutcome& outcome, const std::vector<std::vector<PlayerAction>>& planNights) {
+      if (haveBest && !BetterOutcome(outcome, report.bestOutcome)) return;
+      haveBest = true;
+      report.bestOutcome = outcome;
+      report.best.nights = planNights;
+    };
+    // What the day earned when the state did nothing, from its empty list (always its first).
+    std::vector<std::optional<int64_t>> idleEarned(beam.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const SearchState& parent = beam[jobs[i].parent];
+      if (jobs[i].actions.empty() && results[i].dayAfter != nullptr) {
+        idleEarned[jobs[i].parent] = results[i].dayAfter->CurrentTotalMoney - TotalOf(parent);
+      }
+    }
+    const int64_t daysLeft = nights - night;  // the night's day and the ones after it
+    struct Child {
+      SearchState state;
+      int64_t estimate = 0;
+    };
+    std::vector<Child> children;
     for (size_t i = 0; i < jobs.size(); ++i) {
       const SearchState& parent = beam[jobs[i].parent];
       const TrialOutput& r = results[i];
-      if (!haveBest || BetterOutcome(r.outcome, report.bestOutcome)) {
-        haveBest = true;
-        report.bestOutcome = r.outcome;
-        report.best.nights = parent.nights;
-        report.best.nights.push_back(r.done);
+      std::vector<std::vector<PlayerAction>> planNights = parent.nights;
+      planNights.push_back(r.done);
+      if (r.dayAfter == nullptr) {
+        consider(r.outcome, planNights);
+        continue;
       }
-      if (r.dayAfter == nullptr) continue;
-      SearchState child;
-      child.days = parent.days;
-      child.days.push_back(r.dayAfter);
-      child.pending = r.pendingAfter;
-      child.goalDay = r.goalDayAfter;
-      child.nights = parent.nights;
-      child.nights.push_back(r.done);
-      child.rollout = r.outcome;
+      Child child;
+      child.state.days = parent.days;
+      child.state.days.push_back(r.dayAfter);
+      child.state.pending = r.pendingAfter;
+      child.state.goalDay = r.goalDayAfter;
+      child.state.nights = std::move(planNights);
+      // The day's gain over doing nothing, assumed to last to the end.
+      const int64_t earned = r.dayAfter->CurrentTotalMoney - TotalOf(parent);
+      const std::optional<int64_t>& idle = idleEarned[jobs[i].parent];
+      child.estimate = idle && parent.rolloutKnown ? parent.rollout.totalMoney + (earned - *idle) * daysLeft
+                                                   : r.dayAfter->CurrentTotalMoney + earned * (daysLeft - 1);
+      child.state.rollout.goalDay = r.goalDayAfter;
+      child.state.rollout.totalMoney = child.estimate;
       children.push_back(std::move(child));
     }
-    std::vector<size_t> order(children.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return BetterOutcome(children[a].rollout, children[b].rollout); });
-    std::vector<SearchState> next;
-    std::set<std::string> seen;
-    for (size_t i : order) {
-      if (next.size() >= static_cast<size_t>(report.beamWidth)) break;
-      if (!seen.insert(StateKey(children[i])).second) continue;
-      next.push_back(std::move(children[i]));
+    auto rank = [&](const std::vector<size_t>& indices, size_t keep) {
+      std::vector<size_t> order = indices;
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return BetterOutcome(children[a].state.rollout, children[b].state.rollout);
+      });
+      std::vector<size_t> kept;
+      std::set<std::string> seen;
+      for (size_t i : order) {
+        if (kept.size() >= keep) break;
+        if (seen.insert(StateKey(children[i].state)).second) kept.push_back(i);
+      }
+      return kept;
+    };
+    std::vector<size_t> all(children.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    const auto width = static_cast<size_t>(report.beamWidth);
+    std::vector<size_t> shortlist = rank(all, lastNight ? 0 : width * 4 + 8);
+    if (!shortlist.empty()) {
+      std::vector<TrialOutput> rollouts(shortlist.size());
+      impl.ParallelFor(shortlist.size(), [&](size_t k, Worker& worker) {
+        const SearchState& s = children[shortlist[k]].state;
+        rollouts[k] = worker.Try(s.days, s.pending, s.goalDay, {}, true);
+      });
+      report.plansTried += static_cast<int64_t>(shortlist.size());
+      for (size_t k = 0; k < shortlist.size(); ++k) {
+        SearchState& s = children[shortlist[k]].state;
+        s.rollout = rollouts[k].outcome;
+        s.rolloutKnown = true;
+        consider(s.rollout, s.nights);
+      }
     }
+    std::vector<SearchState> next;
+    for (size_t i : rank(shortlist, width)) next.push_back(std::move(children[i].state));
     beam = std::move(next);
     report.nightsSearched = night + 1;
     report.bestTotalPerNight.push_back(report.bestOutcome.totalMoney);
@@ -1018,8 +1078,8 @@ std::string Solver::PlanText(const SolverPlan& plan) const {
 namespace {
 
 const char* kSolveUsage =
-    "usage: quillmark-solve [--assets DIR] [--threads N] [--seed S] [--beam W] [--budget PLANS] [--out FILE]\n"
-    "                       [--report FILE] [--naive] [--no-goal] ENTRY MILESTONE";
+    "usage: quillmark-solve [--assets DIR] [--threads N] [--seed S] [--beam W] [--lists L] [--budget PLANS]\n"
+    "                       [--out FILE] [--report FILE] [--naive] [--no-goal] ENTRY MILESTONE";
 
 struct SolveArguments {
   std::filesystem::path assets = QM_DEFAULT_ASSETS_DIR;
@@ -1052,7 +1112,8 @@ std::string ReportLine(const SolverReport& r, const std::string& entry, const Ma
   const double rate = r.seconds > 0.0 ? static_cast<double>(r.plansTried) / r.seconds : 0.0;
   w.Key("plansPerSecond").Int(static_cast<int64_t>(rate + 0.5));
   w.Key("seconds").Float(static_cast<float>(r.seconds));
-  w.Key("threads").Int(r.threads).Key("beamWidth").Int(r.beamWidth).Key("nightsSearched").Int(r.nightsSearched);
+  w.Key("threads").Int(r.threads).Key("beamWidth").Int(r.beamWidth).Key("lists").Int(r.lists);
+  w.Key("nightsSearched").Int(r.nightsSearched);
   w.Key("result").String(r.bestOutcome.result);
   w.Key("bestTotal").Int(r.bestOutcome.totalMoney).Key("goalDay");
   if (r.bestOutcome.goalDay < 0) {
@@ -1087,7 +1148,7 @@ int QuillmarkSolveMain(int argc, char** argv) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--assets" || arg == "--threads" || arg == "--seed" || arg == "--beam" || arg == "--budget" ||
-        arg == "--out" || arg == "--report") {
+        arg == "--lists" || arg == "--out" || arg == "--report") {
       if (!hasValue) return bad("missing value after " + arg);
       const std::string value = argv[++i];
       if (arg == "--assets") {
@@ -1104,6 +1165,7 @@ int QuillmarkSolveMain(int argc, char** argv) {
         if (arg == "--seed") args.options.seed = static_cast<uint64_t>(*n);
         if (arg == "--beam") args.options.beamWidth = static_cast<int>(*n);
         if (arg == "--budget") args.options.budget = *n;
+        if (arg == "--lists") args.options.randomSequences = static_cast<int>(*n);
       }
     } else if (arg == "--naive") {
       args.naive = true;
@@ -1146,6 +1208,7 @@ int QuillmarkSolveMain(int argc, char** argv) {
       report.plansTried = 1;
       report.threads = 1;
       report.beamWidth = 0;
+      report.lists = 0;
       report.nightsSearched = 0;
     } else {
       report = solver.Solve();

@@ -67,9 +67,9 @@ using NightPolicy = std::function<std::vector<PlayerAction>(const NightModel&)>;
 struct SolverOptions {
   int threads = 0;  // worker threads; 0 for every core
   uint64_t seed = 1;
-  int beamWidth = 24;        // states kept per night
-  int64_t budget = 0;        // plans tried at most; 0 for the default
-  int randomSequences = 48;  // random greedy action lists per state and night
+  int beamWidth = 8;           // states kept per night
+  int64_t budget = 0;          // plans tried at most; 0 for no cap
+  int randomSequences = 2000;  // random greedy action lists per state and night
   // Called after each night searched (on the calling thread), for progress lines.
   std::function<void(const std::string&)> progress;
 };
@@ -80,6 +80,7 @@ struct SolverReport {
   double seconds = 0.0;
   int threads = 0;
   int beamWidth = 0;
+  int lists = 0;  // random action lists per state and night
   int nightsSearched = 0;
   std::vector<int64_t> bestTotalPerNight;  // the best total known after each night searched
   SolverPlan best;
