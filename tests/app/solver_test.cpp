@@ -79,9 +79,10 @@ TEST(Solver, ThePlanFoundPlaysInTheSimulatorToTheReportedTotal) {
   const TempDir dir;
   const fs::path plan = dir.path() / "best.json";
   const fs::path report = dir.path() / "report.json";
-  const test::ProgramRun solve = test::RunProgram(dir, "quillmark-solve",
-                                                  {"--threads", "4", "--beam", "4", "--budget", "120", "--out",
-                                                   plan.string(), "--report", report.string(), "MAP_000", "M0"});
+  const test::ProgramRun solve =
+      test::RunProgram(dir, "quillmark-solve",
+                       {"--threads", "4", "--beam", "4", "--lists", "12", "--budget", "200", "--out", plan.string(),
+                        "--report", report.string(), "MAP_000", "M0"});
   ASSERT_EQ(solve.status, 0) << solve.err;
   EXPECT_TRUE(solve.out.empty()) << solve.out;
   const json::Value r = json::Parse(test::ReadFile(report));
@@ -90,7 +91,8 @@ TEST(Solver, ThePlanFoundPlaysInTheSimulatorToTheReportedTotal) {
     ASSERT_NE(r.find(key), nullptr) << key;
   }
   const int64_t total = std::stoll(r.find("bestTotal")->text());
-  EXPECT_EQ(r.find("plansTried")->text(), "120");
+  EXPECT_EQ(r.find("plansTried")->text(), "200");
+  EXPECT_EQ(r.find("lists")->text(), "12");
   EXPECT_EQ(r.find("threads")->text(), "4");
   EXPECT_EQ(r.find("beamWidth")->text(), "4");
   EXPECT_EQ(r.find("nightsSearched")->text(), "3");

@@ -219,7 +219,8 @@ struct TrialOutput {
   MapDay dayAfter;                 // nullptr when the run ended during the night's day
   std::optional<PendingAction> pendingAfter;
   int32_t goalDayAfter = -1;
-  PlanOutcome outcome;  // the whole run, the later nights empty
+  PlanOutcome outcome;                               // the whole run, the later nights empty or as given
+  std::vector<std::vector<PlayerAction>> laterDone;  // the later nights' actions that took effect
 };
 
 }  // namespace
@@ -255,7 +256,8 @@ class Worker {
   // A night from stored days and its day; with `rollout` the rest of the run too, with empty nights
   // (without it the outcome is only known when the run ended in that day).
   TrialOutput Try(const std::vector<MapDay>& days, const std::optional<PendingAction>& pending, int32_t goalDay,
-                  const std::vector<PlayerAction>& night, bool rollout = true) {
+                  const std::vector<PlayerAction>& night, bool rollout = true,
+                  const std::vector<std::vector<PlayerAction>>* later = nullptr) {
     Restore(days, pending, goalDay);
     TrialOutput out;
     NightStart();
@@ -270,6 +272,9 @@ class Worker {
     }
     while (goesOn && rollout) {
       NightStart();
+      const size_t j = out.laterDone.size();
+      out.laterDone.push_back(later != nullptr && j < later->size() ? DoActions((*later)[j])
+                                                                    : std::vector<PlayerAction>{});
       goesOn = PlayDay(out.outcome);
     }
     return out;
@@ -752,6 +757,8 @@ struct Solver::Impl {
   SolverOptions options;
   std::vector<std::unique_ptr<Worker>> workers;  // one per thread, built on first use
 
+  void Polish(SolverReport& report, const Candidates& candidates);
+
   int Threads() const {
     if (options.threads > 0) return options.threads;
     const unsigned n = std::thread::hardware_concurrency();
@@ -794,6 +801,58 @@ struct Solver::Impl {
     if (failure) std::rethrow_exception(failure);
   }
 };
+
+// The best plan polished night by night: from the state its earlier nights lead to, other lists are
+// tried for one night with the plan's later nights kept as they are, and a better whole run replaces
+// the plan. Rounds go on while one improves it (three at most), within the budget.
+void Solver::Impl::Polish(SolverReport& report, const Candidates& candidates) {
+  const int32_t nights = shared.milestone->TotalDaysGoal();
+  const int lists = std::max(options.randomSequences / 2, 1);
+  for (int round = 0; round < 3; ++round) {
+    bool improved = false;
+    SearchState state;
+    for (int32_t night = 0; night < nights; ++night) {
+      const int64_t left = options.budget > 0 ? options.budget - report.plansTried : INT64_MAX;
+      if (left <= 0) return;
+      std::seed_seq seq{static_cast<uint32_t>(options.seed), static_cast<uint32_t>(options.seed >> 32),
+                        static_cast<uint32_t>(1000 + round), static_cast<uint32_t>(night)};
+      std::mt19937_64 rng(seq);
+      std::vector<std::vector<PlayerAction>> tries = candidates.Make(state, lists, rng);
+      if (static_cast<int64_t>(tries.size()) > left) tries.resize(static_cast<size_t>(left));
+      const auto& best = report.best.nights;
+      const auto k = static_cast<size_t>(night);
+      const std::vector<std::vector<PlayerAction>> later(
+          best.begin() + static_cast<std::ptrdiff_t>(std::min(k + 1, best.size())), best.end());
+      std::vector<TrialOutput> results(tries.size());
+      ParallelFor(tries.size(), [&](size_t i, Worker& worker) {
+        results[i] = worker.Try(state.days, state.pending, state.goalDay, tries[i], true, &later);
+      });
+      report.plansTried += static_cast<int64_t>(tries.size());
+      for (size_t i = 0; i < results.size(); ++i) {
+        if (!BetterOutcome(results[i].outcome, report.bestOutcome)) continue;
+        report.bestOutcome = results[i].outcome;
+        std::vector<std::vector<PlayerAction>> plan = state.nights;
+        plan.push_back(results[i].done);
+        for (auto& n : results[i].laterDone) plan.push_back(n);
+        report.best.nights = std::move(plan);
+        improved = true;
+      }
+      // On to the next night of the plan as it stands now.
+      if (k >= report.best.nights.size()) break;
+      const TrialOutput step = WorkerAt(0).Try(state.days, state.pending, state.goalDay, report.best.nights[k], false);
+      if (step.dayAfter == nullptr) break;
+      state.days.push_back(step.dayAfter);
+      state.pending = step.pendingAfter;
+      state.goalDay = step.goalDayAfter;
+      state.nights.push_back(step.done);
+    }
+    if (options.progress) {
+      options.progress("polish round " + std::to_string(round + 1) + ": best total " +
+                       std::to_string(report.bestOutcome.totalMoney));
+    }
+    if (!improved) return;
+  }
+}
 
 Solver::Solver(const GameConfig& config, SolverTarget target, SolverOptions options) : impl_(std::make_unique<Impl>()) {
   SolverShared& s = impl_->shared;
@@ -902,9 +961,11 @@ SolverReport Solver::Solve() {
   bool haveBest = false;
 
   const int32_t nights = shared.milestone->TotalDaysGoal();
+  // A quarter of a budget is kept for polishing the best plan.
+  const int64_t beamBudget = options.budget > 0 ? std::max<int64_t>(options.budget - options.budget / 4, 1) : 0;
   std::vector<SearchState> beam(1);
   for (int32_t night = 0; night < nights && !beam.empty(); ++night) {
-    const int64_t left = options.budget > 0 ? options.budget - report.plansTried : INT64_MAX;
+    const int64_t left = options.budget > 0 ? beamBudget - report.plansTried : INT64_MAX;
     if (left <= 0) break;
     // The budget is shared out over the nights still to search.
     const int64_t levelCap = options.budget > 0 ? std::max<int64_t>(left / (nights - night), 1) : INT64_MAX;
@@ -1032,6 +1093,7 @@ SolverReport Solver::Solve() {
           (report.bestOutcome.goalDay < 0 ? std::string("none") : std::to_string(report.bestOutcome.goalDay)));
     }
   }
+  impl.Polish(report, candidates);
   while (!report.best.nights.empty() && report.best.nights.back().empty()) report.best.nights.pop_back();
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;
@@ -1221,7 +1283,7 @@ int QuillmarkSolveMain(int argc, char** argv) {
       }
     }
     const std::string plan = solver.PlanText(report.best);
-    const std::string line = ReportLine(report, target.entryID, *found->milestone, args.naive);
+    const std::string line = ReportLine(report, target.entryID, solver.Milestone(), args.naive);
     const double rate = report.seconds > 0.0 ? static_cast<double>(report.plansTried) / report.seconds : 0.0;
     std::fprintf(
         stderr, "%lld plans in %.2f s (%.0f plans/s) on %d threads, beam %d, %d nights: %s, total %lld, goal %s\n",
