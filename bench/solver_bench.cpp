@@ -42,15 +42,15 @@ int AllCores() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-// The search on MAP_000 M1 with a budget of plans per iteration; the solver (and its workers' maps)
-// lives across iterations, as it does across a search's nights.
+// A whole search of MAP_000 M1 per iteration (beam 8, 60 random lists per state and night, about
+// 4,000 plans); the solver (and its workers' maps) lives across iterations, as it does across a
+// search's nights.
 void BM_Solver_InProcess(benchmark::State& state) {
   const int threads = state.range(0) == 0 ? AllCores() : static_cast<int>(state.range(0));
   SolverOptions options;
   options.threads = threads;
   options.beamWidth = 8;
-  options.randomSequences = 24;
-  options.budget = 100 * threads;
+  options.randomSequences = 60;
   Solver solver(Config(), kTarget, options);
   int64_t plans = 0;
   int64_t best = 0;
