@@ -979,11 +979,15 @@ SolverReport Solver::Solve() {
     // Each state's lists come from a generator of its own, seeded from the seed, the night and the
     // state's rank, so they are made on every thread and are still the same whatever their number.
     lists.resize(beam.size());
+    // A night with fewer states than the beam holds (the first) shares out the lists of a full one.
+    const int listsPerState = static_cast<int>(std::min<int64_t>(
+        static_cast<int64_t>(options.randomSequences) * report.beamWidth / static_cast<int64_t>(beam.size()),
+        1'000'000));
     impl.ParallelFor(beam.size(), [&](size_t p, Worker&) {
       std::seed_seq seq{static_cast<uint32_t>(options.seed), static_cast<uint32_t>(options.seed >> 32),
                         static_cast<uint32_t>(night), static_cast<uint32_t>(p)};
       std::mt19937_64 rng(seq);
-      lists[p] = candidates.Make(beam[p], options.randomSequences, rng);
+      lists[p] = candidates.Make(beam[p], listsPerState, rng);
     });
     for (const auto& l : lists) total += l.size();
     // Over the cap, every state gets the same share, its first lists (nothing, then mixed kinds).
