@@ -43,7 +43,7 @@ int AllCores() {
 }
 
 // A whole search of MAP_000 M1 per iteration (beam 8, 60 random lists per state and night, about
-// 4,000 plans); the solver (and its workers' maps) lives across iterations, as it does across a
+// 5,400 plans); the solver (and its workers' maps) lives across iterations, as it does across a
 // search's nights.
 void BM_Solver_InProcess(benchmark::State& state) {
   const int threads = state.range(0) == 0 ? AllCores() : static_cast<int>(state.range(0));

@@ -1290,8 +1290,9 @@ int QuillmarkSolveMain(int argc, char** argv) {
     const std::string line = ReportLine(report, target.entryID, solver.Milestone(), args.naive);
     const double rate = report.seconds > 0.0 ? static_cast<double>(report.plansTried) / report.seconds : 0.0;
     std::fprintf(
-        stderr, "%lld plans in %.2f s (%.0f plans/s) on %d threads, beam %d, %d nights: %s, total %lld, goal %s\n",
-        static_cast<long long>(report.plansTried), report.seconds, rate, report.threads, report.beamWidth,
+        stderr,
+        "%lld plans in %.2f s (%.0f plans/s) on %d threads, beam %d, %d lists, %d nights: %s, total %lld, goal %s\n",
+        static_cast<long long>(report.plansTried), report.seconds, rate, report.threads, report.beamWidth, report.lists,
         report.nightsSearched, report.bestOutcome.result.c_str(), static_cast<long long>(report.bestOutcome.totalMoney),
         report.bestOutcome.goalDay < 0 ? "not reached"
                                        : ("reached on day " + std::to_string(report.bestOutcome.goalDay)).c_str());
