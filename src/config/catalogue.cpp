@@ -195,4 +195,45 @@ std::vector<const MapConfigSO*> MapEntryConfigLibrarySO::AllMilestones() const {
   return all;
 }
 
+namespace {
+// The default Map of the Moment first, then the calendar's in calendar order.
+std::vector<std::shared_ptr<const MapOfTheMomentConfigSO>> MapsOfTheMoment(const MapEntryConfigLibrarySO& catalogue) {
+  std::vector<std::shared_ptr<const MapOfTheMomentConfigSO>> all;
+  if (catalogue.MapOfTheMoment && catalogue.MapOfTheMoment->MapConfig) all.push_back(catalogue.MapOfTheMoment);
+  for (auto& item : catalogue.MotMCalendar) {
+    if (item._MotMConfigSO && item._MotMConfigSO->MapConfig) all.push_back(item._MotMConfigSO);
+  }
+  return all;
+}
+}  // namespace
+
+std::optional<FoundMilestone> MapEntryConfigLibrarySO::FindMilestone(const std::string& entryID,
+                                                                     const MapID& mapID) const {
+  const MapEntryConfigSO* entry = GetMapEntry(entryID);
+  if (entry == nullptr) return std::nullopt;
+  if (const MapConfigSO* own = entry->GetMilestonedMapConfig(&mapID)) return FoundMilestone{entry, own, nullptr};
+  for (auto& motm : MapsOfTheMoment(*this)) {
+    if (motm->EntryID == entryID && motm->MapConfig->MapID == mapID) {
+      return FoundMilestone{entry, motm->MapConfig.get(), motm};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<FoundMilestone> MapEntryConfigLibrarySO::FindMilestone(const std::string& nameOrMapID,
+                                                                     MilestoneEnum milestone) const {
+  if (const MapEntryConfigSO* entry = GetMapEntry(nameOrMapID)) {
+    for (auto& m : entry->MilestonedMaps) {
+      if (m->MapID.Milestone == milestone) return FindMilestone(nameOrMapID, m->MapID);
+    }
+    return std::nullopt;
+  }
+  for (auto& motm : MapsOfTheMoment(*this)) {
+    if (motm->MapConfig->MapID == MapID(nameOrMapID, milestone) && GetMapEntry(motm->EntryID) != nullptr) {
+      return FindMilestone(motm->EntryID, motm->MapConfig->MapID);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace qm

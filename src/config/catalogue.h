@@ -43,6 +43,15 @@ struct MotMCalendarItem {
   const MapOfTheMomentConfigSO* MapOfTheMomentConfig() const { return _MotMConfigSO.get(); }
 };
 
+// A milestone as the tools find it: the entry it is played under, the milestone, and the Map of the
+// Moment it belongs to when it is not one of the entry's own (the default one or a calendar item's),
+// which must be the catalogue's Map of the Moment while it is played.
+struct FoundMilestone {
+  const MapEntryConfigSO* entry = nullptr;
+  const MapConfigSO* milestone = nullptr;
+  std::shared_ptr<const MapOfTheMomentConfigSO> mapOfTheMoment;
+};
+
 struct EntryAndMapID {
   std::string EntryID;
   qm::MapID MapID;
@@ -82,6 +91,12 @@ class MapEntryConfigLibrarySO {
   const MotMCalendarItem* GetNextMapOfTheMomentCalendarItem(int day, int month) const;
   // Every milestone of every entry, the Map of the Moment and the calendar's maps.
   std::vector<const MapConfigSO*> AllMilestones() const;
+  // The milestone `mapID` played under entry `entryID`, whatever today's date: one of the entry's
+  // own, else the default Map of the Moment or a calendar item's map offered under that entry.
+  // `nameOrMapID` in the second form is an entry's ID (its milestone `milestone`) or the map ID of a
+  // Map of the Moment (default or calendar). Nothing when no such milestone exists.
+  std::optional<FoundMilestone> FindMilestone(const std::string& entryID, const MapID& mapID) const;
+  std::optional<FoundMilestone> FindMilestone(const std::string& nameOrMapID, MilestoneEnum milestone) const;
 };
 
 }  // namespace qm

@@ -351,7 +351,7 @@ void WalkerController::SetInUse(bool inUse) {
 
 // ---- WalkerPool ----
 
-WalkerPool* WalkerPool::Current = nullptr;
+thread_local WalkerPool* WalkerPool::Current = nullptr;
 
 WalkerPool::~WalkerPool() {
   if (Current == this) Current = nullptr;

@@ -168,7 +168,9 @@ class WalkerController : public Component {
 // The map's walkers, created in advance; the lowest free index is handed out.
 class WalkerPool : public Component {
  public:
-  static WalkerPool* Current;
+  // The pool of the map being set up on this thread; each thread plays its own map (the solver
+  // runs one per core).
+  static thread_local WalkerPool* Current;
 
   SceneObject* _poolContainer = nullptr;
   int32_t PooledAmount = 0;

@@ -85,7 +85,8 @@ struct SimRunner::Impl {
     if (entry == nullptr) {
       throw json::DataError(plan.file + ": /entry: unknown map entry \"" + plan.entry + "\"");
     }
-    milestone = config.catalogue.GetMapConfigInMapEntry(entry, plan.map, true);
+    const std::optional<FoundMilestone> found = config.catalogue.FindMilestone(plan.entry, plan.map);
+    milestone = found ? found->milestone : nullptr;
     if (milestone == nullptr) {
       throw json::DataError(plan.file + ": /milestone: map entry \"" + plan.entry + "\" has no milestone " +
                             plan.map.ToString());
@@ -420,6 +421,11 @@ int QuillmarkSimMain(int argc, char** argv) {
     if (!userData.IsInitialized()) {
       throw json::DataError(SaveGameHelper::GetSavePath(userData.InitErrorFileName()).string() + ": " +
                             userData.InitError());
+    }
+    // A calendar item's map is played as the Map of the Moment, whatever today's date.
+    if (const std::optional<FoundMilestone> found = config.catalogue.FindMilestone(plan.entry, plan.map);
+        found && found->mapOfTheMoment) {
+      config.catalogue.MapOfTheMoment = found->mapOfTheMoment;
     }
     // The menus' selection, which the map scene reads when it starts.
     userData.UpdateSelectedMapEntryID(plan.entry);

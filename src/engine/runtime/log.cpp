@@ -1,9 +1,12 @@
 // The process-wide log: the console listener, the extra listeners and DebugHelper's writing through
-// them.
+// them. Threads that play maps side by side (the solver's workers) write to it at the same time, so
+// every use of the listeners holds one lock; a listener may itself log (the lock is recursive).
 
 #include "engine/runtime/log.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -17,7 +20,8 @@ struct LogState {
   };
   std::vector<std::pair<int, LogSink::Listener>> listeners;
   int nextToken = 1;
-  bool development = true;
+  std::atomic<bool> development = true;
+  std::recursive_mutex mutex;
 };
 
 LogState& State() {
@@ -27,21 +31,29 @@ LogState& State() {
 
 }  // namespace
 
-void LogSink::SetConsole(Listener listener) { State().console = std::move(listener); }
+void LogSink::SetConsole(Listener listener) {
+  auto& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.console = std::move(listener);
+}
 
 int LogSink::AddListener(Listener listener) {
   auto& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
   s.listeners.emplace_back(s.nextToken, std::move(listener));
   return s.nextToken++;
 }
 
 void LogSink::RemoveListener(int token) {
-  auto& l = State().listeners;
+  auto& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  auto& l = s.listeners;
   std::erase_if(l, [token](const auto& p) { return p.first == token; });
 }
 
 void LogSink::Write(LogLevel level, std::string_view message) {
   auto& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
   if (s.console) {
     s.console(level, message);
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "engine/runtime/engine.h"
 
@@ -41,8 +42,12 @@ bool BoxCollider2D::ContainsWorldPoint(Vec2 world) const {
 
 PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
   // One world per engine, kept for the program's life: an engine made later at the same address
-  // finds it empty, since every collider leaves when its object is destroyed.
+  // finds it empty, since every collider leaves when its object is destroyed. Engines on other
+  // threads (the solver's workers) look their worlds up at the same time, hence the lock; a world
+  // itself is only used by its engine's thread.
+  static std::mutex mutex;
   static std::map<const Engine*, std::unique_ptr<PhysicsWorld>> worlds;
+  const std::lock_guard<std::mutex> lock(mutex);
   auto& w = worlds[&engine];
   if (!w) w = std::make_unique<PhysicsWorld>();
   return *w;
