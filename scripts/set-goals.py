@@ -6,12 +6,13 @@ For each milestone of assets/catalogue.json (the entries' and the Map of the Mom
   2. the solver searches without the money goal (`--no-goal`) for the highest total at the end of
      the last day: the best total;
   3. the goals follow the rule of assets/README.md ("Setting the goals");
-  4. the solver searches again with the new goal (fewest days, then highest total) and its plan is
-     written to assets/plans/NAME.json, checked to win with quillmark-sim, and made into the
-     milestone's stored solution (`quillmark-sim --soluce`).
+  4. the best plan is written to assets/plans/NAME.json (with --fewest-days the solver first searches
+     again with the new goal for the plan that reaches it in the fewest days, then the highest total),
+     checked to win with quillmark-sim, and made into the milestone's stored solution
+     (`quillmark-sim --soluce`).
 The catalogue is rewritten in its usual layout, and a table of the figures is printed (Markdown).
 
-usage: scripts/set-goals.py [--bin DIR] [--assets DIR] [--threads N] [--budget N] [--only NAME ...]
+usage: scripts/set-goals.py [--bin DIR] [--assets DIR] [--threads N] [--budget N] [--fewest-days] [--only NAME ...]
 NAME is ENTRY_Mn for an entry's milestone and MAPID_Mn for a calendar map (TUTO01_M0, MOTM_WINTER_M0).
 """
 
@@ -19,12 +20,18 @@ import argparse
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
-FRACTION = 0.85      # the goal is this share of the best total, rounded down
+# The goal is a share of the best total, rounded down: gentle on the first map, tighter along the
+# unlocking order; the calendar's maps sit in the middle.
+FIRST_MAP_FRACTION = 0.55
+FRACTION_STEP = 0.03
+CALENDAR_FRACTION = 0.70
 NAIVE_MARGIN = 1.2   # and at least this much above the naive total
+AUTHORED = {"TUTO01_M0"}  # the tutorial keeps the goal it teaches with
 
 
 def step_for(value):
@@ -125,14 +132,15 @@ def motm_text(motm, pad):
 # ---- the run ------------------------------------------------------------------------------------
 
 def milestones(cat):
-    """(name, what the solver is given to find it, milestone record) for every milestone: an entry's
-    milestone by its entry id, a calendar map's by its own map id."""
-    for e in cat["entries"]:
+    """(name, what the solver is given to find it, milestone record, goal fraction) for every
+    milestone: an entry's milestone by its entry id, a calendar map's by its own map id."""
+    for index, e in enumerate(cat["entries"]):
+        fraction = FIRST_MAP_FRACTION + FRACTION_STEP * max(0, index - 1)
         for m in e["milestones"]:
-            yield e["id"] + "_" + m["mapID"]["milestone"], e["id"], m
+            yield e["id"] + "_" + m["mapID"]["milestone"], e["id"], m, fraction
     for item in cat["calendar"]:
         m = item["mapOfTheMoment"]["map"]
-        yield m["mapID"]["id"] + "_" + m["mapID"]["milestone"], m["mapID"]["id"], m
+        yield m["mapID"]["id"] + "_" + m["mapID"]["milestone"], m["mapID"]["id"], m, CALENDAR_FRACTION
 
 
 def main():
@@ -143,6 +151,8 @@ def main():
     ap.add_argument("--threads", type=int, default=0)
     ap.add_argument("--budget", type=int, default=0)
     ap.add_argument("--only", nargs="*", default=None)
+    ap.add_argument("--fewest-days", action="store_true",
+                    help="search again with the new goal for the plan that reaches it soonest")
     args = ap.parse_args()
 
     cat_path = os.path.join(args.assets, "catalogue.json")
@@ -150,8 +160,8 @@ def main():
         cat = json.load(f)
     rows = []
     tmp = tempfile.mkdtemp(prefix="set-goals-")
-    for name, entry, m in milestones(cat):
-        if args.only is not None and name not in args.only:
+    for name, entry, m, fraction in milestones(cat):
+        if (args.only is not None and name not in args.only) or (args.only is None and name in AUTHORED):
             continue
         mid = m["mapID"]
         solve_entry = entry
@@ -165,11 +175,11 @@ def main():
         _, best_total, best_days, _ = sim_figures(args.bin, args.assets, best_plan)
 
         days = len(m["dailyGoals"])
-        goal = round_down(FRACTION * best_total)
+        goal = round_down(fraction * best_total)
         if goal <= NAIVE_MARGIN * naive_total or goal >= best_total:
             sys.exit("%s: the goal rule finds no goal: naive %d, best %d (goal would be %d)"
                      % (name, naive_total, best_total, goal))
-        pace = [round_down(FRACTION * t) for t in best_days[:days - 1]]
+        pace = [round_down(fraction * t) for t in best_days[:days - 1]]
         for i in range(1, len(pace)):
             pace[i] = max(pace[i], pace[i - 1])
         m["dailyGoals"] = [min(p, goal) for p in pace] + [goal]
@@ -177,7 +187,12 @@ def main():
             f.write(catalogue_text(cat))
 
         plan_path = os.path.join(args.assets, "plans", name + ".json")
-        report = solve(args.bin, args.assets, solve_entry, mid["milestone"], plan_path, [], args.threads, args.budget)
+        if args.fewest_days:
+            report = solve(args.bin, args.assets, solve_entry, mid["milestone"], plan_path, [], args.threads,
+                           args.budget)
+        else:
+            shutil.copyfile(best_plan, plan_path)
+            report = {}
         result, total, _, goal_day = sim_figures(args.bin, args.assets, plan_path)
         if result != "won":
             sys.exit("%s: the solver's plan does not win (%s)" % (name, result))
