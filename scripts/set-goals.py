@@ -27,8 +27,8 @@ import tempfile
 
 # The goal is a share of the best total, rounded down: gentle on the first map, tighter along the
 # unlocking order; the calendar's maps sit in the middle.
-FIRST_MAP_FRACTION = 0.55
-FRACTION_STEP = 0.03
+FIRST_MAP_FRACTION = 0.50
+FRACTION_STEP = 0.035
 CALENDAR_FRACTION = 0.70
 NAIVE_MARGIN = 1.2   # and at least this much above the naive total
 AUTHORED = {"TUTO01_M0"}  # the tutorial keeps the goal it teaches with
