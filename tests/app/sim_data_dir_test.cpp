@@ -64,7 +64,8 @@ std::set<std::string> Files(const fs::path& dir) {
   return names;
 }
 
-const fs::path kPlan = fs::path(QM_DEFAULT_ASSETS_DIR) / "plans" / "MAP_000_M0.json";
+// MAP_000 M0 played the way the end-to-end runs play it (a plan that wins it, kept as it was tuned).
+const fs::path kPlan = fs::path(QM_TEST_DATA_DIR) / "plans" / "MAP_000_M0_sample.json";
 
 TEST(QuillmarkSimDataDir, ASecondRunSeesTheFirstRunsBests) {
   const TempDir scratch;

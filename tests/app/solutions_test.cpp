@@ -96,7 +96,7 @@ TEST(ShippedSolutions, TheNaivePlanReachesNoMilestonesMoneyGoal) {
 
 TEST(ShippedSolutions, OnlyAWinningPlanMakesASolutionAndARestartForgetsWhatItUndid) {
   const TempDir dir;
-  const fs::path plain = kPlans / "MAP_000_M0.json";
+  const fs::path plain = fs::path(QM_TEST_DATA_DIR) / "plans" / "MAP_000_M0_sample.json";
   const test::ProgramRun expected = test::RunProgram(dir, "quillmark-sim", {"--soluce", plain.string()});
   ASSERT_EQ(expected.status, 0) << expected.err;
 

@@ -32,22 +32,24 @@ std::string EndLine(const std::string& out) {
   return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-// A copy of the shipped assets whose calendar offers MAP_000's map as "MAP_HALLO" on Halloween,
+// A copy of the shipped assets whose calendar only offers MAP_000's map as "MAP_HALLO" on Halloween,
 // under entry MAP_000, with a goal of its own.
 fs::path AssetsWithCalendarMap(const TempDir& dir) {
   const fs::path assets = dir.path() / "assets";
   fs::copy(kAssets, assets, fs::copy_options::recursive);
   std::string catalogue = test::ReadFile(assets / "catalogue.json");
-  const std::string empty = "\"calendar\": []";
-  const size_t at = catalogue.find(empty);
-  if (at == std::string::npos) return {};
-  catalogue.replace(at, empty.size(), R"("calendar": [ { "month": 10, "day": 31, "mapOfTheMoment": {
+  // The shipped calendar, whatever it holds, gives way to this test's own.
+  const size_t at = catalogue.find("\"calendar\":");
+  const size_t end = catalogue.find("\"obsoleteMaps\"", at);
+  if (at == std::string::npos || end == std::string::npos) return {};
+  catalogue.replace(at, end - at, R"("calendar": [ { "month": 10, "day": 31, "mapOfTheMoment": {
       "entryID": "MAP_000", "calendarEventType": "Halloween",
       "map": { "mapID": { "id": "MAP_HALLO", "milestone": "M0" }, "sceneName": "MAP_000",
                "overrideMusic": null, "dailyGoals": [100, 200, 400], "lastDailyGoalIsObjective": true,
                "startingMoney": 40, "startingNbFreeShop": 1, "allowAwaitingAction": true,
                "continuable": true, "forceToAccept": false, "chainType": "None", "leaderboard": null,
-               "achievement": "None", "soluce": null } } } ])");
+               "achievement": "None", "soluce": null } } } ],
+  )");
   dir.Write("assets/catalogue.json", catalogue);
   return assets;
 }
@@ -142,8 +144,8 @@ TEST(Solver, ANightTriedFromStoredDaysPlaysAsThePlanPlayedFromDayOne) {
   Solver solver(config, {"MAP_000", MapID("MAP_000", MilestoneEnum::M1)}, oneThread);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Plan file =
-        c.plan == nullptr ? LoadPlan(kAssets / "plans" / "MAP_000_M1.json") : LoadPlanFromText("case.json", c.plan);
+    const Plan file = c.plan == nullptr ? LoadPlan(fs::path(QM_TEST_DATA_DIR) / "plans" / "MAP_000_M1_sample.json")
+                                        : LoadPlanFromText("case.json", c.plan);
     SolverPlan plan = SolverPlanFromPlan(file);
     plan.continueAtGoal = c.continueAtGoal;
     const std::vector<PlanOutcome> tried = solver.TryEachNight(plan);

@@ -70,8 +70,7 @@ TEST(CalendarEndToEnd, TheDateChoosesTheMapOfTheMomentWhichAWinOnMap000Unlocks) 
   EXPECT_EQ(menu.find("MapOfTheMomentPanel "), std::string::npos) << menu;
 
   // MAP_000's first milestone won: the panel of the date shows, announced as new.
-  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + "MAP_000_M0.json"}).status, 0);
+  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), kMap000SamplePlan}).status, 0);
   struct Case {
     const char* date;
     const char* shown;

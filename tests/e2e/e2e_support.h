@@ -14,6 +14,7 @@
 #include "engine/sdl/png.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
+#include "util/json.h"
 
 namespace qm::e2e {
 
@@ -21,6 +22,24 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using ToolRun = test::ProgramRun;
 using test::RunProgram;
+
+// The tutorial's shipped plan, and the plan the runs below play MAP_000's first milestone with
+// (by mouse, keyboard and controller: its shops in its order). The latter is kept with the tests
+// rather than taken from assets/plans, whose plans follow the solver whenever the map is retuned.
+inline const std::string kTutorialPlan = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/TUTO01_M0.json";
+inline const std::string kMap000SamplePlan = std::string(QM_TEST_DATA_DIR) + "/plans/MAP_000_M0_sample.json";
+
+// The money goal of a shipped milestone (the last of its daily goals in assets/catalogue.json).
+inline int64_t ShippedGoal(const std::string& entryID, size_t milestone) {
+  const json::Value catalogue = json::Parse(test::ReadFile(fs::path(QM_DEFAULT_ASSETS_DIR) / "catalogue.json"));
+  for (const json::Value& entry : catalogue.find("entries")->items()) {
+    if (entry.find("id")->text() != entryID) continue;
+    const json::Value& goals = *entry.find("milestones")->items().at(milestone).find("dailyGoals");
+    return std::stoll(goals.items().back().text());
+  }
+  ADD_FAILURE() << "no entry " << entryID << " in the shipped catalogue";
+  return 0;
+}
 
 // Plays `script` in the game on the data directory `data`.
 inline ToolRun Game(const TempDir& scratch, const fs::path& data, const std::string& script) {
@@ -58,9 +77,8 @@ inline Image Picture(const fs::path& file) {
 // simulator left after playing `plan`, marked as quit while playing, with its map renamed to
 // `mapID` when given.
 inline void LeaveInsideAMap(const TempDir& scratch, const fs::path& data, const std::string& mapID = "") {
-  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  for (const char* plan : {"TUTO01_M0.json", "MAP_000_M0.json"}) {
-    ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
+  for (const std::string& plan : {kTutorialPlan, kMap000SamplePlan}) {
+    ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plan}).status, 0);
   }
   const fs::path session = data / "SavedGameSession.bin";
   const ToolRun dump = RunProgram(scratch, "quillmark-save", {"dump", session.string()});
@@ -77,8 +95,7 @@ inline void LeaveInsideAMap(const TempDir& scratch, const fs::path& data, const 
 // Stores what a player has who finished the tutorial and left it for the menu: the next start
 // opens the menu.
 inline void AfterTheTutorial(const TempDir& scratch, const fs::path& data) {
-  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + "TUTO01_M0.json"}).status, 0);
+  ASSERT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), kTutorialPlan}).status, 0);
 }
 
 // Stores what a player has who finished the tutorial and then opened MAP_000's first milestone
@@ -104,12 +121,12 @@ inline int64_t BestTotal(const std::string& dump) {
 }
 
 // What a won first milestone of MAP_000 leaves in the data directory: a best run of at least its
-// 1 500 goal, and a session that no longer says the player is inside the map.
+// goal, and a session that no longer says the player is inside the map.
 inline void ExpectMap000FirstMilestoneWon(const TempDir& scratch, const fs::path& data) {
   const ToolRun completion =
       RunProgram(scratch, "quillmark-save", {"dump", (data / "SavedMapCompletion_MAP_000_M0.bin").string()});
   ASSERT_EQ(completion.status, 0) << completion.err;
-  EXPECT_GE(BestTotal(completion.out), 1500) << completion.out;
+  EXPECT_GE(BestTotal(completion.out), ShippedGoal("MAP_000", 0)) << completion.out;
   const ToolRun session = RunProgram(scratch, "quillmark-save", {"check", (data / "SavedGameSession.bin").string()});
   ASSERT_EQ(session.status, 0) << session.err;
   EXPECT_NE(session.out.find("quit while playing no, last played map MAP_000 M0"), std::string::npos) << session.out;

@@ -83,9 +83,8 @@ std::string Dump(const TempDir& scratch, const fs::path& file) {
 // The stored records of the sample plan played by the simulator after the tutorial.
 fs::path SimulatedData(const TempDir& scratch) {
   const fs::path data = scratch.path() / "simulated";
-  const std::string plans = std::string(QM_DEFAULT_ASSETS_DIR) + "/plans/";
-  for (const char* plan : {"TUTO01_M0.json", "MAP_000_M0.json"}) {
-    EXPECT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plans + plan}).status, 0);
+  for (const std::string& plan : {kTutorialPlan, kMap000SamplePlan}) {
+    EXPECT_EQ(RunProgram(scratch, "quillmark-sim", {"--data-dir", data.string(), plan}).status, 0);
   }
   return data;
 }
@@ -110,7 +109,7 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithAGameControllerOnly) {
   const ToolRun run = Game(scratch, data, pad.script);
   ASSERT_EQ(run.status, 0) << run.err << run.out;
 
-  // The goal was reached: the longest best run ends on day 3 above the 1 500 of the goal.
+  // The goal was reached: the longest best run ends on day 3 above the goal.
   const std::string completion = Dump(scratch, data / "SavedMapCompletion_MAP_000_M0.bin");
   const json::Value record = json::Parse(completion);
   const json::Value* runs = record.find("bsts");
@@ -119,7 +118,7 @@ TEST(MapEndToEnd, TheFirstMilestoneOfMap000IsWonWithAGameControllerOnly) {
   ASSERT_TRUE(days != nullptr && days->isArray() && days->items().size() == 3u) << completion;
   const json::Value* total = days->items().back().find("tot");
   ASSERT_TRUE(total != nullptr && total->isNumber()) << completion;
-  EXPECT_GE(std::stoll(total->text()), 1500) << completion;
+  EXPECT_GE(std::stoll(total->text()), ShippedGoal("MAP_000", 0)) << completion;
 
   // The milestone is over, and both records are those of the same purchases made by the
   // simulator's plan.

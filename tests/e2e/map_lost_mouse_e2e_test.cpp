@@ -52,7 +52,7 @@ TEST(MapEndToEnd, ALostMilestoneIsRestartedWithTheMouseOnly) {
   const fs::path data = scratch.path() / "data";
   StartInMap000(scratch, data);
 
-  // M0 asks for 1 500 in three days: the free Diamond alone stays well below.
+  // M0 asks for well over a thousand in three days: the free Diamond alone stays well below.
   Taps t;
   t.script = "wait 9\nexpect-scene MAP_000\n";
   t.Buy(3, 7);
