@@ -34,9 +34,9 @@ for name in "${names[@]}"; do
   mkdir -p "$data"
   # The tutorial won first, so that the game opens on the map rather than the first launch's intro.
   if [ "$name" != TUTO01 ]; then
-    "$bin/quillmark-sim" --data-dir "$data" "$root/assets/plans/TUTO01_M0.json" > /dev/null
+    "$bin/quillmark-sim" --assets "$root/assets" --data-dir "$data" "$root/assets/plans/TUTO01_M0.json" > /dev/null
   fi
-  "$bin/quillmark-sim" --data-dir "$data" "$root/assets/plans/${name}_M0.json" > /dev/null
+  "$bin/quillmark-sim" --assets "$root/assets" --data-dir "$data" "$root/assets/plans/${name}_M0.json" > /dev/null
   "$bin/quillmark-save" dump "$data/SavedGameSession.bin" |
     python3 -c 'import json, sys; d = json.load(sys.stdin); d["p"] = True; json.dump(d, sys.stdout)' > "$work/session.json"
   "$bin/quillmark-save" write SavedGameSessionV0 "$work/session.json" "$data/SavedGameSession.bin" > /dev/null
@@ -51,7 +51,7 @@ PY
 )"
   # shellcheck disable=SC2086
   ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    "$bin/quillmark" --headless --data-dir "$data" --size 1280x720 $date --script "$work/script.txt" > /dev/null 2>&1
+    "$bin/quillmark" --headless --assets "$root/assets" --data-dir "$data" --size 1280x720 $date --script "$work/script.txt" > /dev/null 2>&1
   mv "$work/night.png" "$out/${name}_night.png"
   mv "$work/day.png" "$out/${name}_day.png"
   echo "$out/${name}_night.png $out/${name}_day.png"
