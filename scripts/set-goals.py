@@ -204,14 +204,20 @@ def main():
         print("%s: goal %d, best %d (no goal %d), naive %d" % (name, goal, total, best_total, naive_total),
               file=sys.stderr)
 
-    print("| milestone | days | goal | solver total | goal on day | best without goal | naive | "
-          "solver s | plans/s |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    lines = ["| milestone | days | goal | solver's total | goal reached on day | naive total | solver s | plans/s |",
+             "|---|---|---|---|---|---|---|---|"]
     for name, days, goal, total, goal_day, best_total, naive_total, report, best_report in rows:
         secs = report.get("seconds", 0) + best_report.get("seconds", 0)
         plans = report.get("plansTried", 0) + best_report.get("plansTried", 0)
-        print("| %s | %d | %d | %d | %s | %d | %d | %.1f | %.0f |"
-              % (name, days, goal, total, goal_day, best_total, naive_total, secs, plans / secs if secs else 0))
+        lines.append("| %s | %d | %d | %d | %s | %d | %.1f | %.0f |"
+                     % (name, days, goal, total, goal_day, naive_total, secs, plans / secs if secs else 0))
+    print("\n".join(lines))
+    if args.only is None:
+        # The whole catalogue's figures, kept beside it.
+        with open(os.path.join(args.assets, "goals.md"), "w") as f:
+            f.write("# The milestones' goals\n\nWritten by `scripts/set-goals.py` (the rule is in README.md, "
+                    "\"Setting the goals\"); the solver ran with its default search on %d threads.\n\n"
+                    % (args.threads or os.cpu_count()) + "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
